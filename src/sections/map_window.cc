@@ -1,0 +1,20 @@
+// Map window: reads nothing from the source report (and leaves its position
+// alone); writes a heading around a quarter of the target size and a fixed
+// frame of four lines labelled with the field's corners.
+#include "sections/sections.h"
+
+#include <string>
+
+void WriteMapWindow(Run& run) {
+  const std::string size = IntText(run.TargetSize);
+  const std::string centre =
+      RealText(StoreReal(static_cast<long double>(run.TargetSize) / 4.0L), 1, 2);
+  const std::string dashes(80, '-');
+  WriteLine(run, "\t\tMap around (" + centre + "," + centre + ") size " + size);
+  WriteLine(run, "");
+  WriteLine(run, "0,0\t\t\t\t\t\t\t\t\t" + size + ",0");
+  WriteLine(run, dashes);
+  WriteLine(run, dashes);
+  WriteLine(run, size + ",0\t\t\t\t\t\t\t\t\t" + size + "," + size);
+  WriteLine(run, "");
+}

@@ -1,0 +1,40 @@
+// Ship types: reads on from the end of the status table (no rewind) to every
+// later table whose title ends in "Ship Types", and copies each one with the
+// ship's mass appended to every row. The last, failed search rewinds.
+#include "sections/sections.h"
+
+#include <cstdint>
+
+namespace {
+
+// D + W + S + C + (W / 2) * (A - 1), summed left to right and stored once:
+// the weapons count in full once and half again for each armament above 1.
+Real48 ShipMass(const WordList& words) {
+  const long double drive = RealValue(ToReal(words[2]));
+  const std::int64_t armament = ToInt(words[3]);
+  const long double weapons = RealValue(ToReal(words[4]));
+  const long double shields = RealValue(ToReal(words[5]));
+  const long double cargo = RealValue(ToReal(words[6]));
+  const long double extra = static_cast<long double>(armament - 1);
+  return StoreReal(drive + weapons + shields + cargo + (weapons / 2.0L) * extra);
+}
+
+}  // namespace
+
+void ConvertShipTypes(Run& run) {
+  while (FindLineEnd(run.Source, "Ship Types", false, run.FoundLine)) {
+    WriteLine(run, run.FoundLine);
+    if (!FindNextSection(run.Source, "NDAWSC", run.FoundLine)) Fail(104);
+    WriteLine(run, "");
+    WriteLine(run, std::string(run.FoundLine.view()) + " M");
+    // The line after the column letters is a row whatever it holds; the
+    // first empty line ends the table (a read at the end of the report is one).
+    run.Source.ReadLine(run.CurrentLine);
+    do {
+      SplitWords(run.CurrentLine, run.Words);
+      WriteLine(run, std::string(run.CurrentLine.view()) + " " + RealText(ShipMass(run.Words), 1, 2));
+      run.Source.ReadLine(run.CurrentLine);
+    } while (!run.CurrentLine.empty());
+    WriteLine(run, "");
+  }
+}

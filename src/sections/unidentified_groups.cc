@@ -1,0 +1,56 @@
+// Unidentified groups: rewinds the source report, finds the first line of 80
+// dashes and reads the 40 map rows under it; every dash in them is a group,
+// listed by its position on the playing field. This is the report's last
+// section, so nothing follows its last line.
+#include <string>
+#include <string_view>
+
+#include "sections/sections.h"
+
+namespace {
+
+constexpr std::string_view kDashLine =
+    "--------------------------------------------------------------------------------";
+constexpr int kMapRows = 40;
+constexpr int kTabStops[] = {1, 9, 17, 25, 33, 41, 49, 57, 65, 73};
+
+// The column of the character after `c` at column `column`. A TAB goes to the
+// stop after the last stop not above the column; from column 65 on that is
+// always 73, so a TAB far to the right moves back to 73.
+int NextColumn(int column, char c) {
+  if (c != '\t') return column + 1;
+  int t = 0;
+  while (t + 1 < 9 && kTabStops[t + 1] <= column) ++t;
+  return kTabStops[t + 1];
+}
+
+// The group's position, each coordinate stored once as a six-byte real.
+std::string PositionText(int source_size, int column, int row) {
+  const long double size = source_size;
+  Real48 x = StoreReal((size / 80.0L) * ((column + 1) - 1.8L));
+  Real48 y = StoreReal((size / 40.0L) * (row - 0.5L));
+  return RealText(x, 1, 2) + " " + RealText(y, 1, 2);
+}
+
+}  // namespace
+
+void ConvertUnidentifiedGroups(Run& run) {
+  if (!FindLineAt(run.Source, kDashLine, 1, true, run.FoundLine)) Fail(100);
+  bool heading_written = false;
+  for (int row = 1; row <= kMapRows; ++row) {
+    run.Source.ReadLine(run.CurrentLine);
+    int column = 1;
+    for (char c : run.CurrentLine.view()) {
+      if (c == '-') {
+        if (!heading_written) {
+          WriteLine(run, "\t\tUnidentified Groups");
+          WriteLine(run, "");
+          WriteLine(run, "   X   Y");
+          heading_written = true;
+        }
+        WriteLine(run, PositionText(run.SourceSize, column, row));
+      }
+      column = NextColumn(column, c);
+    }
+  }
+}

@@ -1,0 +1,69 @@
+// Vote and status of players: rewinds the source report and reads its Status
+// of Players table twice, once to add up the votes for the vote block and the
+// total, once to write the rows with their votes and the fixed unidentified row.
+// Leaves the report just after the last row read.
+#include "sections/sections.h"
+
+namespace {
+
+// Finds the status title and its column-letter line from the first line;
+// the column-letter line is left in FoundLine.
+void FindStatusTable(Run& run) {
+  run.Source.Rewind();
+  if (!FindNextSection(run.Source, "StatusofPlayers", run.FoundLine)) Fail(103);
+  if (!FindNextSection(run.Source, "NDWSCPI#R", run.FoundLine)) Fail(103);
+}
+
+// A race's votes: its P column (word 6) in thousands.
+Real48 RowVotes(const WordList& words) {
+  return StoreReal(RealValue(ToReal(words[6])) / 1000.0L);
+}
+
+}  // namespace
+
+void ConvertVoteAndStatus(Run& run) {
+  const int rows = run.PlayerCount - 1;
+
+  FindStatusTable(run);
+  Real48 own_votes;
+  Real48 total_votes;
+  for (int i = 0; i < rows; ++i) {
+    run.Source.ReadLine(run.CurrentLine);
+    SplitWords(run.CurrentLine, run.Words);
+    const Real48 votes = RowVotes(run.Words);
+    total_votes = StoreReal(RealValue(total_votes) + RealValue(votes));
+    if (run.Words[1] == run.RaceName.view()) own_votes = votes;
+  }
+  WriteLine(run, "\t\tYour vote:");
+  WriteLine(run, "");
+  WriteLine(run, "R   V");
+  WriteLine(run, std::string(run.RaceName.view()) + " " + RealText(own_votes, 1, 2));
+  WriteLine(run, "");
+  WriteLine(run, "\t\tStatus of Players (total " + RealText(total_votes, 1, 2) + " votes)");
+  WriteLine(run, "");
+
+  FindStatusTable(run);
+  WriteLine(run, std::string(run.FoundLine.view()) + " V");
+  for (int i = 0; i < rows; ++i) {
+    run.Source.ReadLine(run.CurrentLine);
+    SplitWords(run.CurrentLine, run.Words);
+    const WordList& w = run.Words;
+    // The row is rebuilt in CurrentLine, which cuts it at 255 characters.
+    Text& row = run.CurrentLine;
+    row.Assign(w[1]);
+    row.Append("\t");
+    row.Append(w[2]);
+    for (int k = 3; k <= 8; ++k) {
+      row.Append(" ");
+      row.Append(w[k]);
+    }
+    row.Append(" ");
+    // The own race's relation column holds a hyphen instead.
+    row.Append(w[1] == run.RaceName.view() ? std::string_view(" -") : w[9]);
+    row.Append(" ");
+    row.Append(RealText(RowVotes(w), 1, 2));
+    WriteLine(run, row);
+  }
+  WriteLine(run, "Unidentyfied  0 0 0 0 0 0 0 War 0");
+  WriteLine(run, "");
+}

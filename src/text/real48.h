@@ -1,0 +1,66 @@
+// The six-byte real in which every real value of a run is held, and in which
+// the map file stores its records.
+//
+// Layout, least significant byte first:
+//   byte 0     exponent e, biased by 129; e = 0 is the value 0
+//   bytes 1-4  bits 0-31 of the 39-bit fraction f
+//   byte 5     bits 0-6: bits 32-38 of f; bit 7: the sign (1 = negative)
+// The value is (1 + f / 2^39) * 2^(e - 129). Example: 10 is 84 00 00 00 00 20.
+//
+// Arithmetic happens in long double, whose 64-bit significand rounds to
+// nearest with ties to even. Storing a result keeps the 40 leading
+// significand bits and adds 1 when the first dropped bit is 1, whatever
+// follows; a carry raises the exponent. Too small becomes 0; too large throws
+// RealOverflow.
+#pragma once
+
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+static_assert(LDBL_MANT_DIG == 64,
+              "orv2kvar computes with a 64-bit significand: it needs a long double of the x87 "
+              "extended format (g++ or clang on x86-64, MinGW-w64)");
+
+inline constexpr int kReal48Size = 6;
+inline constexpr int kExponentBias = 129;
+inline constexpr int kFractionBits = 39;
+
+struct Real48 {
+  std::array<std::uint8_t, kReal48Size> bytes{};
+
+  bool IsZero() const { return bytes[0] == 0; }
+  bool IsNegative() const { return !IsZero() && (bytes[5] & 0x80) != 0; }
+};
+
+// Equality of values: every real with exponent byte 0 is the same 0.
+bool operator==(const Real48& a, const Real48& b);
+
+// Thrown when a value is too large for the six-byte format.
+class RealOverflow : public std::runtime_error {
+ public:
+  RealOverflow() : std::runtime_error("Number too large for a six-byte real") {}
+};
+
+// The exact value of a stored real.
+long double RealValue(const Real48& r);
+
+// Stores a computed value by the rule above. Throws RealOverflow.
+Real48 StoreReal(long double value);
+
+// Reads a decimal number: leading blanks, an optional sign, digits with an
+// optional point (at least one digit or the point), an optional exponent
+// "E"/"e" with optional sign and digits within -4998..4998, and nothing after.
+// Anything else gives 0. The exact value is rounded to a 64-bit significand,
+// ties to even, then stored. Throws RealOverflow for a value like 1e100.
+// Example: ToReal("123.45") -> 87 66 66 66 E6 76.
+Real48 ToReal(std::string_view s);
+
+// Fixed-point text: the value's 18 leading significant digits (ties to even),
+// then rounded half away from zero to `decimals` (at most 18 count), a "-"
+// for any negative value, blanks in front up to `width`.
+// Example: RealText(ToReal("0.125"), 1, 2) -> "0.13"; -0.001 -> "-0.00".
+std::string RealText(const Real48& r, int width, int decimals);

@@ -1,0 +1,103 @@
+// Texts, words and integer conversions of the report layout.
+//
+// A text is a run of single-byte characters of bounded length, compared byte
+// for byte with case. Storing a longer text into a field cuts it to the
+// field's capacity; `FixedText::Assign` is the one place that rule lives.
+// Only the blank (32) and the TAB (9) separate words; nothing here consults
+// the locale.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kMaxLineLength = 255;
+inline constexpr std::size_t kMaxWords = 17;
+inline constexpr std::size_t kMaxWordLength = 25;
+
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// A text of at most N characters held in place, without allocation.
+template <std::size_t N>
+class FixedText {
+ public:
+  FixedText() = default;
+  FixedText(std::string_view s) { Assign(s); }  // NOLINT: texts convert freely
+
+  // Stores s, cut to the first N characters.
+  void Assign(std::string_view s) {
+    size_ = s.size() < N ? s.size() : N;
+    s.copy(data_, size_);
+  }
+  // Appends s, cutting whatever passes the capacity.
+  void Append(std::string_view s) {
+    std::size_t room = N - size_;
+    std::size_t n = s.size() < room ? s.size() : room;
+    s.copy(data_ + size_, n);
+    size_ += n;
+  }
+  void Clear() { size_ = 0; }
+
+  std::string_view view() const { return std::string_view(data_, size_); }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char* data() { return data_; }
+  void Resize(std::size_t n) { size_ = n < N ? n : N; }
+  static constexpr std::size_t capacity() { return N; }
+
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  char data_[N] = {};
+  std::size_t size_ = 0;
+};
+
+using Text = FixedText<kMaxLineLength>;
+using Word = FixedText<kMaxWordLength>;
+
+// The 17 words of a line, numbered 1 to 17 as the report layout counts them;
+// a word the line does not have is empty.
+struct WordList {
+  std::array<Word, kMaxWords> items;
+  std::string_view operator[](std::size_t k) const { return items[k - 1].view(); }
+};
+
+// Splits a line at blanks and TABs into `words`. A run longer than 25
+// characters keeps its first 25; words after the 17th are dropped.
+// Example: "  ab\tcd  " -> words 1 "ab", 2 "cd", the rest empty.
+void SplitWords(std::string_view line, WordList& words);
+
+// Reads a whole number: leading blanks, an optional sign, then decimal digits
+// or "$" and up to eight significant hexadecimal digits (a 32-bit pattern),
+// and nothing after. Anything else, a decimal value outside the 32-bit range
+// included, gives 0.
+// Example: ToInt(" -7") -> -7, ToInt("$1F") -> 31, ToInt("42x") -> 0.
+std::int32_t ToInt(std::string_view s);
+
+// Decimal text without blanks or leading zeros. Example: IntText(-12) -> "-12".
+std::string IntText(std::int32_t n);
+
+// IntText(n) with `fill` put in front until it has `width` characters; a
+// longer number is not cut. Example: PadInt(7, 3, '0') -> "007".
+std::string PadInt(std::int32_t n, std::uint16_t width, char fill);
+
+// A copy without every character of code 32 or less.
+// Example: SquashText("Status of Players\t") -> "StatusofPlayers".
+std::string SquashText(std::string_view s);
+
+// Removes every blank and TAB in place; other control characters stay.
+template <std::size_t N>
+void DropBlanks(FixedText<N>& s) {
+  std::size_t out = 0;
+  char* d = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!IsBlankOrTab(d[i])) d[out++] = d[i];
+  }
+  s.Resize(out);
+}
+
+// True when the text, with blanks and TABs left out, begins with `prefix`.
+bool BlankFreeStartsWith(std::string_view s, std::string_view prefix);

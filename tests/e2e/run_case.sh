@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs one golden case against the real program in a fresh directory.
+#
+#   run_case.sh PROGRAM CASE_DIR
+#
+# A case folder holds:
+#   files/        what the directory holds before the first run. A name ending
+#                 in .lf is a text whose LF line ends become CR LF (the suffix
+#                 is dropped); one ending in .hex is hexadecimal bytes
+#                 (blanks, line ends and "#" comments ignored); anything else
+#                 is copied as it is.
+#   run1/, run2/  one folder per run, in order (or the case folder itself for
+#                 a single run), each with:
+#     args        the command-line arguments, one a line (none when missing)
+#     stdin       the bytes fed on standard input (none when missing)
+#     console     the exact console output
+#     status      the exit status
+#     expect/     files the directory must hold after the run, named and
+#                 encoded as under files/. No other file may appear.
+#     as_nobody   when present, the program runs as user nobody (when the
+#                 runner is root), so that permissions hold
+#     setup       when present, a bash script run in the directory first
+#     fsize       when present, the file-size limit (ulimit -f, 512-byte blocks)
+# PROGRAM may be several words (say "wine orv2kvar.exe"); ORV_RUNNER_PREFIX
+# is put in front of it too.
+set -u
+program=$1
+case_dir=$(cd "$2" && pwd)
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+dir="$work/dir"
+mkdir "$dir"
+failed=0
+
+# Writes the decoded form of a fixture to stdout.
+decode() {
+  case "$1" in
+    *.lf) perl -pe 's/\n/\r\n/' "$1" ;;
+    *.hex) sed 's/#.*//' "$1" | tr -s ' \t\r\n' '\n' | grep -v '^$' |
+             while read -r b; do printf "\\x$b"; done ;;
+    *) cat "$1" ;;
+  esac
+}
+target_name() { local n=${1##*/}; n=${n%.lf}; n=${n%.hex}; printf '%s' "$n"; }
+hexdump24() { od -An -v -tx1 -w24 "$1" | sed 's/^ //'; }
+
+if [ -d "$case_dir/files" ]; then
+  for f in "$case_dir"/files/*; do
+    [ -e "$f" ] || continue
+    decode "$f" > "$dir/$(target_name "$f")"
+  done
+fi
+
+runs=()
+for r in "$case_dir"/run[0-9]*; do [ -d "$r" ] && runs+=("$r"); done
+[ ${#runs[@]} -eq 0 ] && runs=("$case_dir")
+
+for run in "${runs[@]}"; do
+  name=${run#"$case_dir"}; name=${name#/}; [ -n "$name" ] || name=run
+  args=()
+  if [ -f "$run/args" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done < "$run/args"
+  fi
+  before=$(cd "$dir" && ls -A | sort)
+  [ -f "$run/setup" ] && (cd "$dir" && bash "$run/setup")
+  stdin=/dev/null
+  [ -f "$run/stdin" ] && stdin="$run/stdin"
+  cp "$stdin" "$work/stdin"
+  chmod 644 "$work/stdin"
+  prefix=()
+  if [ -f "$run/as_nobody" ] && [ "$(id -u)" = 0 ]; then
+    prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  limit=unlimited
+  [ -f "$run/fsize" ] && limit=$(cat "$run/fsize")
+  # shellcheck disable=SC2086
+  (cd "$dir" && ulimit -f "$limit" && trap '' XFSZ &&
+     exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $program "${args[@]}") \
+     < "$work/stdin" > "$work/console" 2> "$work/stderr"
+  status=$?
+
+  want_status=$(cat "$run/status" 2>/dev/null || echo 0)
+  if [ "$status" != "$want_status" ]; then
+    echo "[$name] exit status $status, expected $want_status"; failed=1
+  fi
+  if ! cmp -s "$work/console" "$run/console"; then
+    echo "[$name] console differs (--- expected, +++ actual):"
+    diff -u "$run/console" "$work/console" | tail -n +3; failed=1
+  fi
+  if [ -s "$work/stderr" ]; then
+    echo "[$name] unexpected standard error output:"; cat "$work/stderr"; failed=1
+  fi
+
+  expected_names=()
+  if [ -d "$run/expect" ]; then
+    for f in "$run"/expect/*; do
+      [ -e "$f" ] || continue
+      n=$(target_name "$f"); expected_names+=("$n")
+      if [ ! -f "$dir/$n" ]; then
+        echo "[$name] $n was not written"; failed=1; continue
+      fi
+      decode "$f" > "$work/want"
+      if ! cmp -s "$work/want" "$dir/$n"; then
+        echo "[$name] $n differs (--- expected, +++ actual):"
+        case "$f" in
+          *.hex) diff -u <(hexdump24 "$work/want") <(hexdump24 "$dir/$n") | tail -n +3 ;;
+          *) diff -u <(cat -A "$work/want") <(cat -A "$dir/$n") | tail -n +3 | head -60 ;;
+        esac
+        failed=1
+      fi
+    done
+  fi
+  after=$(cd "$dir" && ls -A | sort)
+  allowed=$( (printf '%s\n' "$before"; printf '%s\n' "${expected_names[@]}") | grep -v '^$' | sort -u)
+  extra=$(comm -13 <(printf '%s\n' "$allowed") <(printf '%s\n' "$after" | grep -v '^$'))
+  if [ -n "$extra" ]; then
+    echo "[$name] unexpected files left in the directory:"; printf '  %s\n' $extra; failed=1
+  fi
+done
+exit $failed
