@@ -25,6 +25,7 @@
 # is put in front of it too.
 set -u
 program=$1
+[ -e "$program" ] && program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -62,21 +63,27 @@ for run in "${runs[@]}"; do
   if [ -f "$run/args" ]; then
     while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done < "$run/args"
   fi
-  before=$(cd "$dir" && ls -A | sort)
   [ -f "$run/setup" ] && (cd "$dir" && bash "$run/setup")
+  before=$(cd "$dir" && ls -A | sort)
   stdin=/dev/null
   [ -f "$run/stdin" ] && stdin="$run/stdin"
   cp "$stdin" "$work/stdin"
   chmod 644 "$work/stdin"
   prefix=()
+  run_program=$program
   if [ -f "$run/as_nobody" ] && [ "$(id -u)" = 0 ]; then
+    # Root passes every permission check; user nobody does not. Nobody may
+    # not reach the build tree, so it runs a copy kept beside the directory.
     prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    if [ -f "$program" ]; then
+      cp "$program" "$work/program"; chmod 755 "$work/program"; run_program=$work/program
+    fi
   fi
   limit=unlimited
   [ -f "$run/fsize" ] && limit=$(cat "$run/fsize")
   # shellcheck disable=SC2086
   (cd "$dir" && ulimit -f "$limit" && trap '' XFSZ &&
-     exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $program "${args[@]}") \
+     exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
      < "$work/stdin" > "$work/console" 2> "$work/stderr"
   status=$?
 
