@@ -1,0 +1,108 @@
+#include "planets/planets.h"
+
+#include <gtest/gtest.h>
+
+#include "support/memory_host.h"
+
+namespace {
+
+// A run whose source report is `report` (LF line ends become CR LF), placed
+// on the line after its first line, as the driver leaves it for the map step.
+struct Fixture {
+  explicit Fixture(std::string_view report, int turn) : run(host) {
+    std::string bytes;
+    for (char c : report) {
+      if (c == '\n') bytes += '\r';
+      bytes += c;
+    }
+    run.Source.Load(bytes);
+    run.Source.ReadLine(run.CurrentLine);
+    run.TurnNumber = static_cast<std::int16_t>(turn);
+    run.MapName = "Game.map";
+  }
+  MemoryHost host;
+  ::Run run;
+};
+
+int Code(auto&& call) {
+  try {
+    call();
+  } catch (const RunError& e) {
+    return e.status;
+  }
+  return 0;
+}
+
+TEST(BuildMap, TurnZeroRowsKeepTheirNumbersAndTheLaterRowWins) {
+  Fixture f(
+      "header\n"
+      "  Alpha Planets\n"
+      "N X Y\n"
+      "2 1.5 2.5\n"
+      "2 7 8\n"
+      "\n",
+      0);
+  BuildMap(f.run);
+  const PlanetTables& p = f.run.Planets;
+  EXPECT_EQ(p.PlanetCount, 2);
+  EXPECT_EQ(p.PlanetMap[2].X, ToReal("7"));
+  EXPECT_EQ(p.PlanetMap[2].Y, ToReal("8"));
+  EXPECT_TRUE(p.PlanetMap[1].X.IsZero());
+  EXPECT_EQ(f.host.files["Game.map"].size(), 48u);
+  EXPECT_EQ(f.host.ConsoleText(), "Getting planet positions\n");
+}
+
+TEST(BuildMap, LaterTurnCountsRowsInOrderAndCutsNames) {
+  Fixture f(
+      "header\n"
+      "x Planets\n"
+      "junk before the letters\n"
+      "N  X  Y\n"
+      "Averyveryverylongplanetname 1 2\n"
+      "\n"
+      "message about Planets in it\n"
+      "N X Y\n"
+      "\n"
+      "Second 3 4\n"
+      "\n",
+      4);
+  f.host.keys = "q";
+  BuildMap(f.run);
+  const PlanetTables& p = f.run.Planets;
+  ASSERT_EQ(p.PlanetCount, 3);
+  EXPECT_EQ(p.PlanetNames[1].view(), "Averyveryverylongplan");
+  // The empty first row of a later-turn list is a planet at 0,0.
+  EXPECT_EQ(p.PlanetNames[2].view(), "");
+  EXPECT_TRUE(p.PlanetMap[2].X.IsZero());
+  EXPECT_EQ(p.PlanetNames[3].view(), "Second");
+}
+
+TEST(FindPlanet, HighestNumberWinsAndOnlyPositionMarksSeen) {
+  MemoryHost host;
+  ::Run run(host);
+  PlanetTables& p = run.Planets;
+  p.PlanetCount = 3;
+  for (int k = 1; k <= 3; ++k) {
+    p.PlanetMap[static_cast<std::size_t>(k)].X = ToReal(k == 3 ? "1" : "5");
+    p.PlanetMap[static_cast<std::size_t>(k)].Y = ToReal("6");
+    p.PlanetNames[static_cast<std::size_t>(k)].Assign(k == 1 ? "Terra" : "Mars");
+  }
+  EXPECT_EQ(FindPlanetByPosition(run, ToReal("5.00"), ToReal("6")), 2);
+  EXPECT_TRUE(p.PlanetSeen[2]);
+  EXPECT_FALSE(p.PlanetSeen[1]);
+  EXPECT_EQ(FindPlanetByName(run, "Mars"), 3);
+  EXPECT_FALSE(p.PlanetSeen[3]);
+  EXPECT_EQ(FindPlanetByName(run, "Terra"), 1);
+  EXPECT_EQ(Code([&] { FindPlanetByName(run, "terra"); }), 41);
+  EXPECT_EQ(Code([&] { FindPlanetByPosition(run, ToReal("5.01"), ToReal("6")); }), 201);
+}
+
+TEST(EncodeMap, RecordsAreTheFourRealsInOrder) {
+  PlanetTables p;
+  p.PlanetCount = 1;
+  p.PlanetMap[1] = MapEntry{ToReal("1"), ToReal("10"), ToReal("0.5"), ToReal("-2.5")};
+  const std::string want("\x81\0\0\0\0\0\x84\0\0\0\0\x20\x80\0\0\0\0\0\x82\0\0\0\0\xA0", 24);
+  EXPECT_EQ(EncodeMap(p), want);
+}
+
+}  // namespace
