@@ -2,11 +2,10 @@
 // writes each battle's heading with the planet's number, its listing with a
 // state on every group row, and a protocol line made from the group rows.
 // Battles follow one another until a listing ends at a line that is none.
-#include "sections/sections.h"
-
 #include <string>
 
 #include "planets/planets.h"
+#include "sections/sections.h"
 
 namespace {
 

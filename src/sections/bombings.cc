@@ -1,9 +1,8 @@
 // Bombings: rewinds the source report and reads on to the first bombings
 // table; writes each row with the planet's number before its name and the
 // fourth word again before "Wiped". Leaves the report just after the table.
-#include "sections/sections.h"
-
 #include "planets/planets.h"
+#include "sections/sections.h"
 
 void ConvertBombings(Run& run) {
   run.Source.Rewind();

@@ -1,9 +1,9 @@
 // Map window: reads nothing from the source report (and leaves its position
 // alone); writes a heading around a quarter of the target size and a fixed
 // frame of four lines labelled with the field's corners.
-#include "sections/sections.h"
-
 #include <string>
+
+#include "sections/sections.h"
 
 void WriteMapWindow(Run& run) {
   const std::string size = IntText(run.TargetSize);

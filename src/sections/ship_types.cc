@@ -1,9 +1,9 @@
 // Ship types: reads on from the end of the status table (no rewind) to every
 // later table whose title ends in "Ship Types", and copies each one with the
 // ship's mass appended to every row. The last, failed search rewinds.
-#include "sections/sections.h"
-
 #include <cstdint>
+
+#include "sections/sections.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ void ConvertShipTypes(Run& run) {
     run.Source.ReadLine(run.CurrentLine);
     do {
       SplitWords(run.CurrentLine, run.Words);
-      WriteLine(run, std::string(run.CurrentLine.view()) + " " + RealText(ShipMass(run.Words), 1, 2));
+      WriteLine(run,
+                std::string(run.CurrentLine.view()) + " " + RealText(ShipMass(run.Words), 1, 2));
       run.Source.ReadLine(run.CurrentLine);
     } while (!run.CurrentLine.empty());
     WriteLine(run, "");

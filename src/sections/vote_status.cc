@@ -15,9 +15,7 @@ void FindStatusTable(Run& run) {
 }
 
 // A race's votes: its P column (word 6) in thousands.
-Real48 RowVotes(const WordList& words) {
-  return StoreReal(RealValue(ToReal(words[6])) / 1000.0L);
-}
+Real48 RowVotes(const WordList& words) { return StoreReal(RealValue(ToReal(words[6])) / 1000.0L); }
 
 }  // namespace
 

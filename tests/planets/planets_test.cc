@@ -60,7 +60,7 @@ TEST(BuildMap, LaterTurnCountsRowsInOrderAndCutsNames) {
       "N  X  Y\n"
       "Averyveryverylongplanetname 1 2\n"
       "\n"
-      "message about Planets in it\n"
+      "Many Planets were seen in the east\n"
       "N X Y\n"
       "\n"
       "Second 3 4\n"

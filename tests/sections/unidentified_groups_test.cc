@@ -17,7 +17,7 @@ const std::string kDashes(80, '-');
 // with a line of 80 dashes above them.
 std::string Section(int source_size, const std::string& rows) {
   MemoryHost host;
-  auto run = std::make_unique<Run>(host);
+  auto run = std::make_unique<::Run>(host);
   run->SourceSize = static_cast<std::int16_t>(source_size);
   run->Source.Load("Some line\r\n" + kDashes + "\r\n" + rows);
   ConvertUnidentifiedGroups(*run);
@@ -78,12 +78,12 @@ TEST(UnidentifiedGroups, ShortMapReadsItsBorderAsARow) {
 
 TEST(UnidentifiedGroups, NoDashNoSection) {
   EXPECT_EQ(Section(200, "abc\t x\r\n\r\n"), "");
-  EXPECT_EQ(Section(200, ""), "");
+  EXPECT_EQ(Section(200, "size line\r\n"), "");
 }
 
 TEST(UnidentifiedGroups, WithoutDashLineTheRunEnds) {
   MemoryHost host;
-  auto run = std::make_unique<Run>(host);
+  auto run = std::make_unique<::Run>(host);
   run->Source.Load("-----\r\nno map\r\n");
   try {
     ConvertUnidentifiedGroups(*run);

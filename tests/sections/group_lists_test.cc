@@ -1,0 +1,136 @@
+// Own group rows in the four layouts of the F and O columns, and the random
+// planet number of a group in space when the table has no O column.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "sections/sections.h"
+#include "support/memory_host.h"
+
+namespace {
+
+// The group section written for one own table with the given column-letter
+// line and rows (LF-separated here, CR LF in the report).
+std::string OwnTable(const std::string& columns, const std::string& rows, int planet_count,
+                     std::uint32_t seed) {
+  MemoryHost host;
+  auto run = std::make_unique<::Run>(host);
+  run->options.random_seed = seed;
+  run->Planets.PlanetCount = static_cast<std::int16_t>(planet_count);
+  std::string report =
+      "\tYour Planets\n\n\t\tYour Groups\n\n" + columns + "\n" + rows + "\n\nend\n";
+  std::string crlf;
+  for (char c : report) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  run->Source.Load(crlf);
+  ConvertGroupLists(*run);
+  return run->TargetBuffer;
+}
+
+const std::string kHeading =
+    "\t\tYour Groups\r\n\r\n"
+    "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L\r\n";
+
+const std::string kNoF = "G # T D W S C T Q D R";
+const std::string kF = "G # T D W S C T Q D F R";
+const std::string kO = "G # T D W S C T Q D R O";
+const std::string kFO = "G # T D W S C T Q D F O";
+const std::string kTen = "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 5.00";
+
+// Replaces every "#" and number by "#?" after checking the number lies in
+// 1..planet_count; the rest of the text must match exactly.
+std::string MaskRandom(const std::string& text, int planet_count) {
+  std::regex number("#([0-9]+) ");
+  std::string out;
+  auto begin = std::sregex_iterator(text.begin(), text.end(), number);
+  std::size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    int n = std::stoi((*it)[1].str());
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, planet_count);
+    out += text.substr(last, static_cast<std::size_t>(it->position()) - last) + "#? ";
+    last = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return out + text.substr(last);
+}
+
+TEST(GroupLists, OwnRowsInTheFourLayouts) {
+  struct Case {
+    const std::string& columns;
+    std::string row;
+    std::string want;  // "#?" stands for a random planet number
+  } cases[] = {
+      {kFO, kTen + " 7.50 Mars", kTen + " Mars Mars 0 0 7.50 In_Space"},
+      {kFO, kTen + " 7.50", kTen + " - - 0 0 7.50 In_Orbit"},
+      {kF, kTen + " 7.50 12.25", kTen + " #? 12.25 0 0 7.50 In_Space"},
+      {kF, kTen + " 7.50", kTen + " - - 0 0 7.50 In_Orbit"},
+      {kO, kTen + " 12.25 Mars", kTen + " Mars 12.25 0 0 - In_Space"},
+      // The F field is the O word even when it is missing.
+      {kO, kTen + " 12.25", kTen + "  12.25 0 0 - In_Space"},
+      {kO, kTen, kTen + " - - 0 0 - In_Orbit"},
+      {kNoF, kTen + " 12.25", kTen + " #? 12.25 0 0 - In_Space"},
+      {kNoF, kTen, kTen + " - - 0 0 - In_Orbit"},
+      // Rebuilt from words: TABs and runs of blanks become one blank, words
+      // after the 12th are dropped.
+      {kNoF, "1\t2   Hawk 1 2 3 4 5 6 7 12.25 x y",
+       "1 2 Hawk 1 2 3 4 5 6 7 #? 12.25 0 0 - In_Space"},
+      {kNoF, "1 2", "1 2         - - 0 0 - In_Orbit"},
+  };
+  for (const Case& c : cases) {
+    std::string got = OwnTable(c.columns, c.row, 30, 7);
+    EXPECT_EQ(MaskRandom(got, 30), kHeading + c.want + "\r\n\r\n") << c.columns << " | " << c.row;
+  }
+}
+
+TEST(GroupLists, EmptyFirstRowIsInOrbit) {
+  MemoryHost host;
+  auto run = std::make_unique<::Run>(host);
+  run->Source.Load("x Planets\r\nYour Groups\r\n" + kF +
+                   "\r\n\r\n1 2 3 4 5 6 7 8 9 10 L\r\n\r\nz\r\n");
+  ConvertGroupLists(*run);
+  EXPECT_EQ(run->TargetBuffer, kHeading +
+                                   "          - - 0 0  In_Orbit\r\n"
+                                   "1 2 3 4 5 6 7 8 9 10 - - 0 0 L In_Orbit\r\n\r\n");
+}
+
+TEST(GroupLists, RandomNumbersFollowTheSeed) {
+  std::string rows;
+  for (int i = 0; i < 40; ++i) rows += (i ? "\n" : "") + kTen + " 1.00";
+  std::string a = OwnTable(kNoF, rows, 5, 42);
+  EXPECT_EQ(a, OwnTable(kNoF, rows, 5, 42));
+  EXPECT_NE(a, OwnTable(kNoF, rows, 5, 43));
+  // Forty draws, each in 1..5, and not all the same number.
+  std::set<int> drawn;
+  std::regex number("#([0-9]+) ");
+  for (auto it = std::sregex_iterator(a.begin(), a.end(), number); it != std::sregex_iterator();
+       ++it) {
+    drawn.insert(std::stoi((*it)[1].str()));
+  }
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_GE(*drawn.begin(), 1);
+  EXPECT_LE(*drawn.rbegin(), 5);
+  EXPECT_GT(drawn.size(), 1u);
+}
+
+TEST(GroupLists, NoPlanetsGiveNumberZero) {
+  EXPECT_EQ(OwnTable(kNoF, kTen + " 1.00", 0, 1),
+            kHeading + kTen + " #0 1.00 0 0 - In_Space\r\n\r\n");
+}
+
+TEST(GroupLists, EachOwnTableReseeds) {
+  // The same rows in two own tables draw the same numbers.
+  MemoryHost host;
+  auto run = std::make_unique<::Run>(host);
+  run->options.random_seed = 9;
+  run->Planets.PlanetCount = 1000;
+  std::string table = "Your Groups\r\n" + kNoF + "\r\n" + kTen + " 1\r\n" + kTen + " 2\r\n\r\n";
+  run->Source.Load("Planets\r\n" + table + table + "end\r\n");
+  ConvertGroupLists(*run);
+  std::string out = run->TargetBuffer;
+  std::size_t half = out.size() / 2;
+  EXPECT_EQ(out.substr(0, half), out.substr(half));
+}
+
+}  // namespace
