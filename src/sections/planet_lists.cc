@@ -13,8 +13,7 @@ namespace {
 enum class ListKind { kUninhabited, kUnidentified, kRace };
 
 constexpr std::string_view kUninhabitedColumns = "  #  X   Y     N\t\t     S\t   R  $  M";
-constexpr std::string_view kFullColumns =
-    "  #  X   Y     N\t\t     S\t P   I   R  P   $  M  C  L";
+constexpr std::string_view kFullColumns = "  #  X   Y     N\t\t     S\t P   I   R  P   $  M  C  L";
 
 ListKind KindOf(std::string_view title_word) {
   if (title_word == "Uninhabited") return ListKind::kUninhabited;

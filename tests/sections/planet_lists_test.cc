@@ -56,7 +56,7 @@ TEST(PlanetLists, LValueIsThreeQuartersOfIAndAQuarterOfP) {
     const char* want;
   } cases[] = {
       {"80", "60", "65.00"}, {"1", "0", "0.25"}, {"0", "1", "0.75"},
-      {"-4", "0", "-1.00"}, {"x", "2", "1.50"},
+      {"-4", "0", "-1.00"},  {"x", "2", "1.50"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -108,8 +108,8 @@ TEST(PlanetLists, RowsAreCutAt255Characters) {
   std::string name(25, 'n'), w(25, 'w');
   std::string p = std::string(24, '0') + "2", i = std::string(24, '0') + "3";
   std::string big = RealText(ToReal("1e30"), 1, 2);
-  std::string got = f.Convert("Humans Planets\nN X Y\n" + name + " " + one + " " + one + " 1e30 " + p +
-                              " " + i + " 1e30 " + w + " " + w + " " + w + " " + w + "\n\n");
+  std::string got = f.Convert("Humans Planets\nN X Y\n" + name + " " + one + " " + one + " 1e30 " +
+                              p + " " + i + " 1e30 " + w + " " + w + " " + w + " " + w + "\n\n");
   std::string full = "1  " + one + " " + one + " " + name + " " + big + " " + p + " " + i + " " +
                      big + " " + w + " " + w + " " + w + " " + w + " 2.75";
   ASSERT_GT(full.size(), 255u);
