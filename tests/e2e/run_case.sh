@@ -21,12 +21,25 @@
 #                 runner is root), so that permissions hold
 #     setup       when present, a bash script run in the directory first
 #     fsize       when present, the file-size limit (ulimit -f, 512-byte blocks)
+#   skip_on_wine  when present, the reason the case cannot run under Wine; the
+#                 case is then skipped (exit status 77) when PROGRAM starts
+#                 with wine or wine64, or ORV_E2E_WINE=1
 # PROGRAM may be several words (say "wine orv2kvar.exe"); ORV_RUNNER_PREFIX
 # is put in front of it too.
 set -u
 program=$1
 [ -e "$program" ] && program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 case_dir=$(cd "$2" && pwd)
+if [ -f "$case_dir/skip_on_wine" ]; then
+  read -r first_word _ <<< "$program"
+  case "${first_word##*/}" in
+    wine|wine64) ORV_E2E_WINE=1 ;;
+  esac
+  if [ "${ORV_E2E_WINE:-}" = 1 ]; then
+    echo "skipped: $(tr '\n' ' ' < "$case_dir/skip_on_wine" | sed 's/ *$//')"
+    exit 77
+  fi
+fi
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -39,19 +39,35 @@ const std::string kO = "G # T D W S C T Q D R O";
 const std::string kFO = "G # T D W S C T Q D F O";
 const std::string kTen = "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 5.00";
 
+// Every "#" followed by digits and a blank in `text`: where it starts, how
+// long it is, and the number.
+struct Drawn {
+  std::size_t pos, length;
+  int number;
+};
+std::vector<Drawn> FindDrawn(const std::string& text) {
+  std::vector<Drawn> found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '#') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j == i + 1 || j == text.size() || text[j] != ' ') continue;
+    found.push_back({i, j + 1 - i, std::stoi(text.substr(i + 1, j - i - 1))});
+    i = j;
+  }
+  return found;
+}
+
 // Replaces every "#" and number by "#?" after checking the number lies in
 // 1..planet_count; the rest of the text must match exactly.
 std::string MaskRandom(const std::string& text, int planet_count) {
-  std::regex number("#([0-9]+) ");
   std::string out;
-  auto begin = std::sregex_iterator(text.begin(), text.end(), number);
   std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    int n = std::stoi((*it)[1].str());
-    EXPECT_GE(n, 1);
-    EXPECT_LE(n, planet_count);
-    out += text.substr(last, static_cast<std::size_t>(it->position()) - last) + "#? ";
-    last = static_cast<std::size_t>(it->position() + it->length());
+  for (const Drawn& d : FindDrawn(text)) {
+    EXPECT_GE(d.number, 1);
+    EXPECT_LE(d.number, planet_count);
+    out += text.substr(last, d.pos - last) + "#? ";
+    last = d.pos + d.length;
   }
   return out + text.substr(last);
 }
@@ -103,11 +119,7 @@ TEST(GroupLists, RandomNumbersFollowTheSeed) {
   EXPECT_NE(a, OwnTable(kNoF, rows, 5, 43));
   // Forty draws, each in 1..5, and not all the same number.
   std::set<int> drawn;
-  std::regex number("#([0-9]+) ");
-  for (auto it = std::sregex_iterator(a.begin(), a.end(), number); it != std::sregex_iterator();
-       ++it) {
-    drawn.insert(std::stoi((*it)[1].str()));
-  }
+  for (const Drawn& d : FindDrawn(a)) drawn.insert(d.number);
   ASSERT_FALSE(drawn.empty());
   EXPECT_GE(*drawn.begin(), 1);
   EXPECT_LE(*drawn.rbegin(), 5);

@@ -1,0 +1,309 @@
+#include "text/report.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads every line up to the end of the report.
+std::vector<std::string> AllLines(SourceReport& report) {
+  std::vector<std::string> lines;
+  Text line;
+  for (int guard = 0; guard < 1000 && !report.AtEnd(); ++guard) {
+    report.ReadLine(line);
+    lines.emplace_back(line.view());
+  }
+  return lines;
+}
+
+std::string NextLine(SourceReport& report) {
+  Text line;
+  report.ReadLine(line);
+  return std::string(line.view());
+}
+
+TEST(ReadLine, SplitsAtCarriageReturns) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"one\r\ntwo", {"one", "two"}},  // the last line needs no end
+      {"one\r\n\r\nthree\r\n", {"one", "", "three"}},
+      {"one\r\r\ntwo", {"one", "", "two"}},
+      {"one\r\n\ntwo\r\n", {"one", "\ntwo"}},  // only one LF after a CR is passed over
+      {"a\nb\nc\n", {"a\nb\nc\n"}},            // a lone LF is an ordinary character
+      {"a\n\rb", {"a\n", "b"}},
+      {"   \r\n", {"   "}},
+  };
+  for (const Case& c : cases) {
+    SourceReport report(c.bytes);
+    EXPECT_EQ(AllLines(report), c.want) << "bytes: \"" << c.bytes << "\"";
+  }
+}
+
+TEST(ReadLine, CtrlZEndsTheReport) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"one\r\ntwo\x1A" "three\r\nfour\r\n", {"one", "two"}},
+      {"one\r\n\x1Atwo\r\n", {"one"}},
+      {"one\r\x1A\ntwo", {"one"}},
+      {"\x1A" "one\r\n", {}},
+      {"one\x1A\x1A", {"one"}},
+  };
+  for (const Case& c : cases) {
+    SourceReport report(c.bytes);
+    EXPECT_EQ(AllLines(report), c.want) << "bytes: \"" << c.bytes << "\"";
+    EXPECT_TRUE(report.AtEnd());
+  }
+}
+
+TEST(ReadLine, KeepsTheFirst255CharactersOfALongLine) {
+  const std::string head(255, 'h');
+  SourceReport report(head + std::string(45, 't') + "\r\nnext\r\nlast");
+  EXPECT_EQ(NextLine(report), head);
+  EXPECT_EQ(NextLine(report), "next");
+  EXPECT_EQ(NextLine(report), "last");
+}
+
+TEST(ReadLine, AtTheEndGivesAnEmptyLineAndStays) {
+  SourceReport report("one\r\ntwo\r\n");
+  AllLines(report);
+  ASSERT_TRUE(report.AtEnd());
+  Text line("left over");
+  report.ReadLine(line);
+  EXPECT_EQ(line.view(), "");
+  EXPECT_TRUE(report.AtEnd());
+  report.ReadLine(line);
+  EXPECT_EQ(line.view(), "");
+  report.Rewind();
+  EXPECT_FALSE(report.AtEnd());
+  EXPECT_EQ(NextLine(report), "one");
+}
+
+TEST(ReadLine, EmptyReportIsAtEndAtOnce) {
+  SourceReport report("");
+  EXPECT_TRUE(report.AtEnd());
+  EXPECT_EQ(NextLine(report), "");
+  EXPECT_TRUE(report.AtEnd());
+}
+
+// The four searches, each looking for the title line "Your Planets" in a
+// form that it recognises.
+struct Search {
+  const char* name;
+  std::function<bool(SourceReport&, Text&)> run;
+};
+
+const Search kSearches[] = {
+    {"FindLineAt", [](SourceReport& r, Text& l) { return FindLineAt(r, "Planets", 6, false, l); }},
+    {"FindLineAt rewinding",
+     [](SourceReport& r, Text& l) { return FindLineAt(r, "Planets", 6, true, l); }},
+    {"FindLineEnd", [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", false, l); }},
+    {"FindLineEnd rewinding",
+     [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", true, l); }},
+    {"FindSectionFromStart",
+     [](SourceReport& r, Text& l) { return FindSectionFromStart(r, "YourPlanets", l); }},
+    {"FindNextSection",
+     [](SourceReport& r, Text& l) { return FindNextSection(r, "YourPlanets", l); }},
+};
+
+TEST(Search, FindsTheLineAndReadsOnAfterIt) {
+  for (const Search& s : kSearches) {
+    SourceReport report("first\r\nYour Planets\r\nN X Y\r\nlast\r\n");
+    Text line;
+    EXPECT_TRUE(s.run(report, line)) << s.name;
+    EXPECT_EQ(line.view(), "Your Planets") << s.name;
+    EXPECT_EQ(NextLine(report), "N X Y") << s.name;
+  }
+}
+
+TEST(Search, MatchOnTheLastLineCountsAsNotFound) {
+  const std::string reports[] = {
+      "first\r\nsecond\r\nYour Planets\r\n",
+      "first\r\nsecond\r\nYour Planets",
+      "first\r\nsecond\r\nYour Planets\r\n\x1A" "after\r\nYour Planets\r\nmore\r\n",
+      "Your Planets",
+  };
+  for (const Search& s : kSearches) {
+    for (const std::string& bytes : reports) {
+      SourceReport report(bytes);
+      Text line("stale");
+      EXPECT_FALSE(s.run(report, line)) << s.name << " in \"" << bytes << "\"";
+      EXPECT_FALSE(report.AtEnd()) << s.name;
+      EXPECT_EQ(NextLine(report), bytes.substr(0, bytes.find_first_of("\r\x1A")))
+          << s.name << ": a failed search rewinds";
+    }
+  }
+}
+
+TEST(Search, EveryKindFailsOnAnEmptyReport) {
+  for (const Search& s : kSearches) {
+    for (const std::string bytes : {"", "\x1A" "Your Planets\r\nmore\r\n"}) {
+      SourceReport report(bytes);
+      Text line("stale");
+      EXPECT_FALSE(s.run(report, line)) << s.name;
+      EXPECT_EQ(line.view(), "") << s.name;
+    }
+  }
+}
+
+TEST(Search, FailureLeavesTheLineEmptyExceptFromStart) {
+  const std::string bytes = "first\r\nsecond\r\nthe last line\r\n";
+  for (const Search& s : kSearches) {
+    SourceReport report(bytes);
+    NextLine(report);
+    Text line("stale");
+    EXPECT_FALSE(s.run(report, line)) << s.name;
+    const bool from_start = std::string_view(s.name) == "FindSectionFromStart";
+    EXPECT_EQ(line.view(), from_start ? "the last line" : "") << s.name;
+    EXPECT_EQ(NextLine(report), "first") << s.name;
+  }
+}
+
+TEST(Search, RewindingOrNotDecidesWhereTheSearchStarts) {
+  const std::string bytes = "Your Planets\r\nmiddle\r\nend\r\n";
+  for (const Search& s : kSearches) {
+    SourceReport report(bytes);
+    NextLine(report);
+    Text line;
+    const bool rewinds = std::string_view(s.name).ends_with("rewinding") ||
+                         std::string_view(s.name) == "FindSectionFromStart";
+    EXPECT_EQ(s.run(report, line), rewinds) << s.name;
+    EXPECT_EQ(NextLine(report), rewinds ? "middle" : "Your Planets") << s.name;
+  }
+}
+
+TEST(Search, SeesOnlyTheFirst255CharactersOfALongLine) {
+  const std::string head(249, '-');
+  // "Planets" spans columns 250 to 256: the last character is cut off.
+  const std::string long_line = head + "Planets" + std::string(44, 'x');
+  const std::string bytes = long_line + "\r\nnext\r\nlast\r\n";
+  Text line;
+
+  SourceReport report(bytes);
+  EXPECT_FALSE(FindLineAt(report, "Planets", 250, false, line));
+  EXPECT_TRUE(FindLineAt(report, "Planet", 250, false, line));
+  EXPECT_EQ(line.view(), long_line.substr(0, 255));
+  EXPECT_EQ(NextLine(report), "next");
+
+  SourceReport ends(head + "xxxxxxxxxxxxx" + "Planets\r\nnext\r\nlast\r\n");  // 269 characters
+  EXPECT_FALSE(FindLineEnd(ends, "Planets", false, line));
+  EXPECT_TRUE(FindLineEnd(ends, "xxxxxx", false, line));
+  EXPECT_EQ(NextLine(ends), "next");
+}
+
+TEST(FindLineAt, TextMustStandAtTheColumn) {
+  const std::string dashes(80, '-');
+  struct Case {
+    std::string line;
+    std::string_view text;
+    int column;
+    bool want;
+  } cases[] = {
+      {dashes, dashes, 1, true},
+      {dashes + "-----+", dashes, 1, true},
+      {std::string(79, '-'), dashes, 1, false},
+      {" " + dashes, dashes, 1, false},
+      {"ab Planets", "Planets", 4, true},
+      {"ab Planets", "Planets", 3, false},
+      {"ab Planet", "Planets", 4, false},  // too short to hold the text
+      {"ab planets", "Planets", 4, false},
+      {"ab Planets and more", "Planets", 4, true},
+  };
+  for (const Case& c : cases) {
+    SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
+    Text line;
+    EXPECT_EQ(FindLineAt(report, c.text, c.column, false, line), c.want)
+        << "line \"" << c.line << "\" column " << c.column;
+  }
+}
+
+TEST(FindLineEnd, TextMustEndTheLine) {
+  struct Case {
+    std::string line;
+    bool want;
+  } cases[] = {
+      {"Your Planets", true},
+      {"Planets", true},
+      {"\tUninhabited Planets", true},
+      {"Your Planets ", false},
+      {"Your Planets\t", false},
+      {"Your planets", false},
+      {"lanets", false},
+      {"Planets of", false},
+  };
+  for (const Case& c : cases) {
+    SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
+    Text line;
+    EXPECT_EQ(FindLineEnd(report, "Planets", false, line), c.want) << "line \"" << c.line << "\"";
+    if (c.want) {
+      EXPECT_EQ(line.view(), c.line);
+    }
+  }
+}
+
+TEST(FindNextSection, ComparesTheBeginningOfTheBlankFreeFormAndReturnsTheLineAsRead) {
+  const std::string fits[] = {
+      "Status of Players",
+      "  Status  of Players (turn 12) and more",
+      "\tStatus\tof\tPlayers",
+      "StatusofPlayersX",
+  };
+  for (const std::string& title : fits) {
+    SourceReport report("Orvane header\r\n" + title + "\r\nN D W S C P I # R\r\n\r\n");
+    Text line;
+    EXPECT_TRUE(FindNextSection(report, "StatusofPlayers", line)) << title;
+    EXPECT_EQ(line.view(), title);
+    EXPECT_TRUE(FindNextSection(report, "NDWSCPI#R", line)) << title;
+    EXPECT_EQ(line.view(), "N D W S C P I # R");
+  }
+  const std::string misses[] = {"Status of Player", "status of Players", "x Status of Players",
+                                "Status\rof Players"};
+  for (const std::string& title : misses) {
+    SourceReport report("Orvane header\r\n" + title + "\r\nmore\r\n\r\n");
+    Text line;
+    EXPECT_FALSE(FindNextSection(report, "StatusofPlayers", line)) << title;
+  }
+}
+
+TEST(FindSectionFromStart, StoresEachLineReadAndFindsFromTheFirstLine) {
+  SourceReport report("Battle at Terra\r\nN D W\r\nBattle at Mars\r\nend\r\n");
+  Text line;
+  AllLines(report);
+  ASSERT_TRUE(FindSectionFromStart(report, "Battleat", line));
+  EXPECT_EQ(line.view(), "Battle at Terra");
+  EXPECT_EQ(NextLine(report), "N D W");
+  // Reading on finds the next one, whatever the position before.
+  ASSERT_TRUE(FindNextSection(report, "Battleat", line));
+  EXPECT_EQ(line.view(), "Battle at Mars");
+  ASSERT_TRUE(FindSectionFromStart(report, "Battleat", line));
+  EXPECT_EQ(line.view(), "Battle at Terra");
+}
+
+TEST(Search, LineFeedOnlyReportIsOneLongLine) {
+  const std::string bytes =
+      "Orvane Alpha turn 1\nStatus of Players\nN D W S C P I # R\n\nYour Planets\n";
+  Text line;
+  SourceReport report(bytes);
+  EXPECT_FALSE(FindNextSection(report, "StatusofPlayers", line));
+  EXPECT_FALSE(FindNextSection(report, "NDWSCPI#R", line));
+  EXPECT_FALSE(FindLineEnd(report, "Planets", true, line));
+  EXPECT_FALSE(FindSectionFromStart(report, "Orvane", line));
+  EXPECT_EQ(line.view(), bytes);  // the whole report, read as its one line
+
+  // With a carriage return at the end the text is one line that is not last.
+  SourceReport ended(bytes + "\r\nend\r\n");
+  EXPECT_FALSE(FindNextSection(ended, "NDWSCPI#R", line));
+  EXPECT_TRUE(FindSectionFromStart(ended, "Orvane", line));
+  EXPECT_EQ(line.view(), bytes);
+}
+
+}  // namespace

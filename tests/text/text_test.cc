@@ -1,0 +1,209 @@
+#include "text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The words of a split line, up to the last non-empty one.
+std::vector<std::string> SplitToVector(std::string_view line) {
+  WordList words;
+  words.items[3].Assign("stale");  // a word left from an earlier line must go
+  SplitWords(line, words);
+  std::vector<std::string> out;
+  for (std::size_t k = 1; k <= kMaxWords; ++k) out.emplace_back(words[k]);
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+TEST(FixedText, CutsToCapacity) {
+  Text line(std::string(300, 'a') + "b");
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(line.view(), std::string(255, 'a'));
+
+  Word word("abcdefghijklmnopqrstuvwxyz0123");
+  EXPECT_EQ(word.view(), "abcdefghijklmnopqrstuvwxy");
+  word.Append("more");
+  EXPECT_EQ(word.size(), 25u);
+
+  Word short_word("ab");
+  short_word.Append("cd");
+  EXPECT_EQ(short_word.view(), "abcd");
+}
+
+TEST(SplitWords, SeparatesOnlyAtBlanksAndTabs) {
+  const std::string run30 = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::string run25 = run30.substr(0, 25);
+  struct Case {
+    std::string line;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {" \t  \t ", {}},
+      {"  ab\tcd  ", {"ab", "cd"}},
+      {"\tab", {"ab"}},
+      {"a  \t  b", {"a", "b"}},
+      // Every other character belongs to a word, control characters included.
+      {"a\rb c\x01 \x7F\n", {"a\rb", "c\x01", "\x7F\n"}},
+      {"x,y;z", {"x,y;z"}},
+      {"\xE9t\xE9 caf\xE9", {"\xE9t\xE9", "caf\xE9"}},
+      // A long run keeps its first 25 characters; the rest starts no word.
+      {run30 + " next", {run25, "next"}},
+      {run25 + "\tnext", {run25, "next"}},
+      {run30, {run25}},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17"}},
+      // Words after the 17th are dropped.
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitToVector(c.line), c.want) << "line: \"" << c.line << "\"";
+  }
+}
+
+TEST(ToInt, ReadsDecimalAndHexWholeNumbers) {
+  struct Case {
+    std::string_view text;
+    std::int32_t want;
+  } cases[] = {
+      {"42", 42},
+      {" -7", -7},
+      {"   +15", 15},
+      {"0042", 42},
+      {"-0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"$aBc", 0xABC},
+      {"-$1F", -31},
+      {"$FFFFFFFF", -1},
+      {"$80000000", -2147483647 - 1},
+      {"-$FFFFFFFF", 1},
+      {"$000000000000FF", 255},  // leading zeros are not significant digits
+      {" $7FFFFFFF", 2147483647},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToInt(c.text), c.want) << "text: \"" << c.text << "\"";
+}
+
+TEST(ToInt, AnythingButAWholeNumberGivesZero) {
+  const std::string_view cases[] = {
+      "",
+      "+",
+      "-",
+      " ",
+      "$",
+      "-$",
+      "3000000000",
+      "2147483648",
+      "-2147483649",
+      "99999999999999999999999",
+      "$100000000",  // nine significant hexadecimal digits
+      "42x",
+      "12,5",
+      "7.",
+      "1e3",
+      "12 ",
+      "\t5",  // only blanks are skipped
+      "- 5",
+      "+-5",
+      "$G",
+      "$-1",
+      "0x1F",
+      "1F",
+      "$1F ",
+  };
+  for (std::string_view c : cases) EXPECT_EQ(ToInt(c), 0) << "text: \"" << c << "\"";
+}
+
+TEST(IntText, WritesDecimalWithoutBlanksOrLeadingZeros) {
+  EXPECT_EQ(IntText(0), "0");
+  EXPECT_EQ(IntText(7), "7");
+  EXPECT_EQ(IntText(-12), "-12");
+  EXPECT_EQ(IntText(2147483647), "2147483647");
+  EXPECT_EQ(IntText(-2147483647 - 1), "-2147483648");
+  const std::int16_t small = -300;  // 16-bit values widen with their sign
+  EXPECT_EQ(IntText(small), "-300");
+}
+
+TEST(PadInt, FillsInFrontUpToWidthAndNeverCuts) {
+  struct Case {
+    std::int32_t n;
+    std::uint16_t width;
+    char fill;
+    std::string_view want;
+  } cases[] = {
+      {7, 3, '0', "007"},     {1234, 3, '0', "1234"}, {123, 3, '0', "123"},
+      {-5, 3, '0', "0-5"},    {42, 5, ' ', "   42"},  {5, 0, ' ', "5"},
+      {0, 1, '0', "0"},       {0, 2, '0', "00"},      {-2147483647 - 1, 12, '*', "*-2147483648"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PadInt(c.n, c.width, c.fill), c.want) << c.n << " width " << c.width;
+  }
+}
+
+TEST(SquashText, DropsEveryCodeUpTo32) {
+  struct Case {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"Status of Players\t", "StatusofPlayers"},
+      {"a\rb\nc\x01" "d\x1F" "e", "abcde"},
+      {"\x7F\x80\xFF ~!", "\x7F\x80\xFF~!"},  // codes above 32 stay, high bytes too
+      {"\0a"s, "a"},
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SquashText(c.text), c.want) << "text: \"" << c.text << "\"";
+}
+
+TEST(DropBlanks, RemovesBlanksAndTabsOnly) {
+  struct Case {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"Status of Players\t", "StatusofPlayers"},
+      {"  N D  W\tS ", "NDWS"},
+      {"a\rb \tc\n", "a\rbc\n"},  // other control characters stay
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    Text t(c.text);
+    DropBlanks(t);
+    EXPECT_EQ(t.view(), c.want) << "text: \"" << c.text << "\"";
+  }
+  Word w("a b c");
+  DropBlanks(w);
+  EXPECT_EQ(w.view(), "abc");
+}
+
+TEST(BlankFreeStartsWith, ComparesTheBeginningOfTheBlankFreeForm) {
+  struct Case {
+    std::string_view text;
+    std::string_view prefix;
+    bool want;
+  } cases[] = {
+      {"Status of Players", "StatusofPlayers", true},
+      {"  Status  of Players  and more", "StatusofPlayers", true},
+      {"\tS t a t u s\tofPlayers", "StatusofPlayers", true},
+      {"N D W S C P I # R", "NDWSCPI#R", true},
+      {"Status of Player", "StatusofPlayers", false},
+      {"status of Players", "StatusofPlayers", false},
+      {"Status\rof Players", "StatusofPlayers", false},
+      {"xStatus of Players", "StatusofPlayers", false},
+      {"", "StatusofPlayers", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BlankFreeStartsWith(c.text, c.prefix), c.want) << "\"" << c.text << "\" / " << c.prefix;
+  }
+}
+
+}  // namespace
