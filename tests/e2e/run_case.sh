@@ -40,7 +40,7 @@ if [ -f "$case_dir/skip_on_wine" ]; then
     exit 77
   fi
 fi
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/orv2kvar-e2e.XXXXXX")
 chmod 755 "$work"
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 dir="$work/dir"

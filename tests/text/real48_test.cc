@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -45,12 +45,10 @@ TEST(Real48Layout, KnownValuesHaveTheirBytes) {
     std::string_view text;
     std::string_view hex;
   } cases[] = {
-      {"1", "81 00 00 00 00 00"},     {"10", "84 00 00 00 00 20"},
-      {"0.5", "80 00 00 00 00 00"},   {"-2.5", "82 00 00 00 00 A0"},
-      {"200", "88 00 00 00 00 48"},   {"123.45", "87 66 66 66 E6 76"},
-      {"0", "00 00 00 00 00 00"},     {"1e2", "87 00 00 00 00 48"},
-      {"0.125", "7E 00 00 00 00 00"}, {"0.1", "7D CD CC CC CC 4C"},
-      {"5.25", "83 00 00 00 00 28"},  {"1e-05", "70 1B 47 AC C5 27"},
+      {"1", "81 00 00 00 00 00"},    {"10", "84 00 00 00 00 20"},   {"0.5", "80 00 00 00 00 00"},
+      {"-2.5", "82 00 00 00 00 A0"}, {"200", "88 00 00 00 00 48"},  {"123.45", "87 66 66 66 E6 76"},
+      {"0", "00 00 00 00 00 00"},    {"1e2", "87 00 00 00 00 48"},  {"0.125", "7E 00 00 00 00 00"},
+      {"0.1", "7D CD CC CC CC 4C"},  {"5.25", "83 00 00 00 00 28"}, {"1e-05", "70 1B 47 AC C5 27"},
   };
   for (const auto& c : cases) EXPECT_EQ(Hex(ToReal(c.text)), c.hex) << c.text;
 }
@@ -130,30 +128,41 @@ TEST(ToReal, AcceptsTheGrammar) {
     std::string_view text;
     std::string_view hex;
   } cases[] = {
-      {"5", "83 00 00 00 00 20"},         {"5.", "83 00 00 00 00 20"},
-      {".5", "80 00 00 00 00 00"},        {"+.5", "80 00 00 00 00 00"},
-      {"-.5", "80 00 00 00 00 80"},       {"5.25", "83 00 00 00 00 28"},
-      {"  12.5", "84 00 00 00 00 48"},    {"+1", "81 00 00 00 00 00"},
-      {"1.e5", "91 00 00 00 50 43"},      {"1E+05", "91 00 00 00 50 43"},
-      {"1e5", "91 00 00 00 50 43"},       {"100000", "91 00 00 00 50 43"},
-      {"00012.50e-1", "81 00 00 00 00 20"},
-      {"1e-0000005", "70 1B 47 AC C5 27"},
-      {".", "00 00 00 00 00 00"},         {"-0", "00 00 00 00 00 00"},
-      {"-.", "00 00 00 00 00 00"},        {"0e4998", "00 00 00 00 00 00"},
-      {"1e-4998", "00 00 00 00 00 00"},   {"-0.0e-7", "00 00 00 00 00 00"},
+      {"5", "83 00 00 00 00 20"},           {"5.", "83 00 00 00 00 20"},
+      {".5", "80 00 00 00 00 00"},          {"+.5", "80 00 00 00 00 00"},
+      {"-.5", "80 00 00 00 00 80"},         {"5.25", "83 00 00 00 00 28"},
+      {"  12.5", "84 00 00 00 00 48"},      {"+1", "81 00 00 00 00 00"},
+      {"1.e5", "91 00 00 00 50 43"},        {"1E+05", "91 00 00 00 50 43"},
+      {"1e5", "91 00 00 00 50 43"},         {"100000", "91 00 00 00 50 43"},
+      {"00012.50e-1", "81 00 00 00 00 20"}, {"1e-0000005", "70 1B 47 AC C5 27"},
+      {".", "00 00 00 00 00 00"},           {"-0", "00 00 00 00 00 00"},
+      {"-.", "00 00 00 00 00 00"},          {"0e4998", "00 00 00 00 00 00"},
+      {"1e-4998", "00 00 00 00 00 00"},     {"-0.0e-7", "00 00 00 00 00 00"},
   };
   for (const auto& c : cases) EXPECT_EQ(Hex(ToReal(c.text)), c.hex) << "text: \"" << c.text << "\"";
 }
 
 TEST(ToReal, RejectsWhatTheGrammarDoesNot) {
   // Each of these would give a value other than 0 if it were read.
-  const std::string_view cases[] = {
-      "",        "-",        "+",         " ",        "e5",     "E5",      "1e",
-      "1e+",     "1e-",      "1E 5",      "12,5",     "1.2.3",  "--1",     "+-1",
-      "1 ",      " 1 ",      "\t1",       "1\t",      "1e5 ",   "1e5.0",   "1d5",
-      "1f",      "inf",      "-inf",      "INF",      "infinity", "nan",   "NaN",
-      "0x10",    "0x1p3",    "0X1P3",     "1p3",      "$10",    "1e4999",  "1e+4999",
-      "1e99999999999999999999", "1\r",    std::string_view("1\0", 2)};
+  const std::string_view cases[] = {"",        "-",
+                                    "+",       " ",
+                                    "e5",      "E5",
+                                    "1e",      "1e+",
+                                    "1e-",     "1E 5",
+                                    "12,5",    "1.2.3",
+                                    "--1",     "+-1",
+                                    "1 ",      " 1 ",
+                                    "\t1",     "1\t",
+                                    "1e5 ",    "1e5.0",
+                                    "1d5",     "1f",
+                                    "inf",     "-inf",
+                                    "INF",     "infinity",
+                                    "nan",     "NaN",
+                                    "0x10",    "0x1p3",
+                                    "0X1P3",   "1p3",
+                                    "$10",     "1e4999",
+                                    "1e+4999", "1e99999999999999999999",
+                                    "1\r",     std::string_view("1\0", 2)};
   for (std::string_view c : cases) {
     EXPECT_EQ(Hex(ToReal(c)), "00 00 00 00 00 00") << "text: \"" << c << "\"";
   }
@@ -205,13 +214,15 @@ TEST(ToReal, Underflow) {
   EXPECT_EQ(Hex(ToReal("2.95e-39")), "01 10 63 99 7D 00");
   EXPECT_EQ(Hex(ToReal("3e-39")), "01 FF 27 1E AB 02");
   // 2^-128 exactly, and (2 - 2^-40) * 2^-129, which the carry lifts to it.
-  EXPECT_EQ(Hex(ToReal("0.00000000000000000000000000000000000000293873587705571876992184134305561419"
-                       "454666389193021880377187926569604314863681793212890625")),
-            "01 00 00 00 00 00");
-  EXPECT_EQ(Hex(ToReal("0.00000000000000000000000000000000000000293873587705438238756679524523254392"
-                       "631308815099081120533182674134706217989073773280841268482066475087322032777"
-                       "59253978729248046875")),
-            "01 00 00 00 00 00");
+  EXPECT_EQ(
+      Hex(ToReal("0.00000000000000000000000000000000000000293873587705571876992184134305561419"
+                 "454666389193021880377187926569604314863681793212890625")),
+      "01 00 00 00 00 00");
+  EXPECT_EQ(
+      Hex(ToReal("0.00000000000000000000000000000000000000293873587705438238756679524523254392"
+                 "631308815099081120533182674134706217989073773280841268482066475087322032777"
+                 "59253978729248046875")),
+      "01 00 00 00 00 00");
 }
 
 TEST(ToReal, OverflowThrows) {
@@ -243,9 +254,9 @@ TEST(RealText, RoundsHalfAwayFromZeroAtTheDecimals) {
     std::string_view want;
   } cases[] = {
       {"0.125", 1, 2, "0.13"},
-      {"99.996", 1, 2, "100.00"},   // the carry adds a digit
+      {"99.996", 1, 2, "100.00"},  // the carry adds a digit
       {"-99.996", 1, 2, "-100.00"},
-      {"2.675", 1, 2, "2.67"},      // stored a little below 2.675
+      {"2.675", 1, 2, "2.67"},  // stored a little below 2.675
       {"9.995", 1, 2, "9.99"},
       {"0.005", 1, 2, "0.01"},
       {"-0.005", 1, 2, "-0.01"},
@@ -278,7 +289,7 @@ TEST(RealText, PadsWithBlanksUpToWidthAndNeverCuts) {
     int decimals;
     std::string_view want;
   } cases[] = {
-      {"5", 8, 2, "    5.00"},   {"-5", 8, 2, "   -5.00"}, {"123.45", 3, 2, "123.45"},
+      {"5", 8, 2, "    5.00"},    {"-5", 8, 2, "   -5.00"},   {"123.45", 3, 2, "123.45"},
       {"123.45", 0, 2, "123.45"}, {"123.45", 6, 2, "123.45"}, {"1.5", 5, 0, "    2"},
       {"-0.001", 6, 2, " -0.00"}, {"0", 4, 0, "   0"},
   };
@@ -464,7 +475,8 @@ std::optional<Real48> ReferenceStore(bool negative, Binary64 v) {
   if (biased <= 0) return out;
   if (biased > 255) return std::nullopt;
   out.bytes[0] = static_cast<std::uint8_t>(biased);
-  for (int i = 1; i <= 5; ++i) out.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
+  for (int i = 1; i <= 5; ++i)
+    out.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
   out.bytes[5] = static_cast<std::uint8_t>((out.bytes[5] & 0x7F) | (negative ? 0x80 : 0));
   return out;
 }
@@ -506,8 +518,8 @@ std::string ReferenceText(const Real48& r, int decimals) {
     const std::uint64_t a = f | (std::uint64_t{1} << 39);
     const int e2 = r.bytes[0] - 129 - 39;  // value = a * 2^e2
     // Find q = value / 10^p with 10^17 <= q < 10^18.
-    const BigNum low = [] { BigNum b = BigNum::Of(1); b.MulPow10(17); return b; }();
-    const BigNum high = [] { BigNum b = BigNum::Of(1); b.MulPow10(18); return b; }();
+    const BigNum low = BigNum::Of(100000000000000000u);
+    const BigNum high = BigNum::Of(1000000000000000000u);
     int p = ((e2 + 39) * 30103) / 100000 - 17;
     for (int tries = 0; tries < 12; ++tries) {
       BigNum num = BigNum::Of(a);
@@ -525,8 +537,14 @@ std::string ReferenceText(const Real48& r, int decimals) {
       if (p > 0) exact &= q.DivPow10(p);
       const bool half = q.Bit(0);
       q.Shr(1);
-      if (q < low) { --p; continue; }
-      if (!(q < high)) { ++p; continue; }
+      if (q < low) {
+        --p;
+        continue;
+      }
+      if (!(q < high)) {
+        ++p;
+        continue;
+      }
       std::uint64_t digits18 = q.Field(0, 64);
       if (half && (!exact || (digits18 & 1) != 0)) ++digits18;
       // Now value ~ digits18 * 10^p; scale by 10^places.
@@ -549,7 +567,7 @@ std::string ReferenceText(const Real48& r, int decimals) {
 }
 
 // Random decimal texts of varied forms whose leading digit lies between
-// 10^-40 and 10^38, so that underflow and overflow are met now and then.
+// 10^-40 and 10^39, so that underflow and overflow are met now and then.
 class TextMaker {
  public:
   explicit TextMaker(std::uint64_t seed) : rng_(seed) {}
@@ -558,9 +576,15 @@ class TextMaker {
     DecimalNumber d;
     if (Pick(8) == 0) d.text.append(static_cast<std::size_t>(Pick(3) + 1), ' ');
     switch (Pick(3)) {
-      case 1: d.text += '+'; break;
-      case 2: d.text += '-'; d.negative = true; break;
-      default: break;
+      case 1:
+        d.text += '+';
+        break;
+      case 2:
+        d.text += '-';
+        d.negative = true;
+        break;
+      default:
+        break;
     }
     const int count = Pick(4) == 0 ? 1 + Pick(40) : 1 + Pick(20);
     std::string digits;
@@ -682,14 +706,23 @@ TEST(Real48Sweep, ExactBinaryTextsRoundAtTheBoundaries) {
     // sig * 2^exp with sig of 41 to 66 bits whose low bits are boundary patterns.
     std::uint64_t sig = maker.Bits() | (std::uint64_t{1} << 63);
     switch (maker.Pick(5)) {
-      case 0: sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x800000; break;  // halfway
-      case 1: sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below
-      case 2: sig |= 0xFFFFFFFFFFull; break;                              // carries
-      case 3: sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x800000 | (std::uint64_t{1} << 24); break;
-      default: break;
+      case 0:
+        sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x800000;
+        break;  // halfway
+      case 1:
+        sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF;
+        break;  // just below
+      case 2:
+        sig |= 0xFFFFFFFFFFull;
+        break;  // carries
+      case 3:
+        sig = (sig & ~std::uint64_t{0xFFFFFF}) | 0x800000 | (std::uint64_t{1} << 24);
+        break;
+      default:
+        break;
     }
     BigNum n = BigNum::Of(sig);
-    n.Mul(2, maker.Pick(2));  // a 65th bit: ties between 64-bit neighbours
+    n.Mul(2, maker.Pick(2));          // a 65th bit: ties between 64-bit neighbours
     int exp = maker.Pick(250) - 200;  // value = n * 2^exp
     DecimalNumber d;
     d.negative = maker.Pick(2) == 1;
@@ -723,11 +756,20 @@ TEST(Real48Sweep, StoreRealAgreesWithTheReference) {
   for (int i = 0; i < 100000 && mismatches < 20; ++i) {
     Binary64 v{maker.Bits() | (std::uint64_t{1} << 63), maker.Pick(280) - 200};
     switch (maker.Pick(6)) {
-      case 0: v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x800000; break;
-      case 1: v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF; break;
-      case 2: v.sig |= 0xFFFFFFFFFFull; break;
-      case 3: v.sig &= ~std::uint64_t{0xFFFFFF}; break;
-      default: break;
+      case 0:
+        v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x800000;
+        break;
+      case 1:
+        v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF;
+        break;
+      case 2:
+        v.sig |= 0xFFFFFFFFFFull;
+        break;
+      case 3:
+        v.sig &= ~std::uint64_t{0xFFFFFF};
+        break;
+      default:
+        break;
     }
     const bool negative = maker.Pick(2) == 1;
     const long double x = std::ldexp(static_cast<long double>(v.sig), v.exp) * (negative ? -1 : 1);

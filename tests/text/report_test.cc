@@ -52,10 +52,14 @@ TEST(ReadLine, CtrlZEndsTheReport) {
     std::string bytes;
     std::vector<std::string> want;
   } cases[] = {
-      {"one\r\ntwo\x1A" "three\r\nfour\r\n", {"one", "two"}},
+      {"one\r\ntwo\x1A"
+       "three\r\nfour\r\n",
+       {"one", "two"}},
       {"one\r\n\x1Atwo\r\n", {"one"}},
       {"one\r\x1A\ntwo", {"one"}},
-      {"\x1A" "one\r\n", {}},
+      {"\x1A"
+       "one\r\n",
+       {}},
       {"one\x1A\x1A", {"one"}},
   };
   for (const Case& c : cases) {
@@ -129,7 +133,8 @@ TEST(Search, MatchOnTheLastLineCountsAsNotFound) {
   const std::string reports[] = {
       "first\r\nsecond\r\nYour Planets\r\n",
       "first\r\nsecond\r\nYour Planets",
-      "first\r\nsecond\r\nYour Planets\r\n\x1A" "after\r\nYour Planets\r\nmore\r\n",
+      "first\r\nsecond\r\nYour Planets\r\n\x1A"
+      "after\r\nYour Planets\r\nmore\r\n",
       "Your Planets",
   };
   for (const Search& s : kSearches) {
@@ -146,7 +151,9 @@ TEST(Search, MatchOnTheLastLineCountsAsNotFound) {
 
 TEST(Search, EveryKindFailsOnAnEmptyReport) {
   for (const Search& s : kSearches) {
-    for (const std::string bytes : {"", "\x1A" "Your Planets\r\nmore\r\n"}) {
+    for (const std::string bytes : {"",
+                                    "\x1A"
+                                    "Your Planets\r\nmore\r\n"}) {
       SourceReport report(bytes);
       Text line("stale");
       EXPECT_FALSE(s.run(report, line)) << s.name;
@@ -231,14 +238,9 @@ TEST(FindLineEnd, TextMustEndTheLine) {
     std::string line;
     bool want;
   } cases[] = {
-      {"Your Planets", true},
-      {"Planets", true},
-      {"\tUninhabited Planets", true},
-      {"Your Planets ", false},
-      {"Your Planets\t", false},
-      {"Your planets", false},
-      {"lanets", false},
-      {"Planets of", false},
+      {"Your Planets", true},   {"Planets", true},         {"\tUninhabited Planets", true},
+      {"Your Planets ", false}, {"Your Planets\t", false}, {"Your planets", false},
+      {"lanets", false},        {"Planets of", false},
   };
   for (const Case& c : cases) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");

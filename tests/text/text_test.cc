@@ -58,10 +58,12 @@ TEST(SplitWords, SeparatesOnlyAtBlanksAndTabs) {
       {run25 + "\tnext", {run25, "next"}},
       {run30, {run25}},
       {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17",
-       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17"}},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+        "17"}},
       // Words after the 17th are dropped.
       {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19",
-       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17"}},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+        "17"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitToVector(c.line), c.want) << "line: \"" << c.line << "\"";
@@ -95,30 +97,13 @@ TEST(ToInt, ReadsDecimalAndHexWholeNumbers) {
 
 TEST(ToInt, AnythingButAWholeNumberGivesZero) {
   const std::string_view cases[] = {
-      "",
-      "+",
-      "-",
-      " ",
-      "$",
-      "-$",
-      "3000000000",
-      "2147483648",
-      "-2147483649",
-      "99999999999999999999999",
+      "",           "+",          "-",          " ",           "$",
+      "-$",         "3000000000", "2147483648", "-2147483649", "99999999999999999999999",
       "$100000000",  // nine significant hexadecimal digits
-      "42x",
-      "12,5",
-      "7.",
-      "1e3",
-      "12 ",
+      "42x",        "12,5",       "7.",         "1e3",         "12 ",
       "\t5",  // only blanks are skipped
-      "- 5",
-      "+-5",
-      "$G",
-      "$-1",
-      "0x1F",
-      "1F",
-      "$1F ",
+      "- 5",        "+-5",        "$G",         "$-1",         "0x1F",
+      "1F",         "$1F ",
   };
   for (std::string_view c : cases) EXPECT_EQ(ToInt(c), 0) << "text: \"" << c << "\"";
 }
@@ -140,9 +125,9 @@ TEST(PadInt, FillsInFrontUpToWidthAndNeverCuts) {
     char fill;
     std::string_view want;
   } cases[] = {
-      {7, 3, '0', "007"},     {1234, 3, '0', "1234"}, {123, 3, '0', "123"},
-      {-5, 3, '0', "0-5"},    {42, 5, ' ', "   42"},  {5, 0, ' ', "5"},
-      {0, 1, '0', "0"},       {0, 2, '0', "00"},      {-2147483647 - 1, 12, '*', "*-2147483648"},
+      {7, 3, '0', "007"},  {1234, 3, '0', "1234"}, {123, 3, '0', "123"},
+      {-5, 3, '0', "0-5"}, {42, 5, ' ', "   42"},  {5, 0, ' ', "5"},
+      {0, 1, '0', "0"},    {0, 2, '0', "00"},      {-2147483647 - 1, 12, '*', "*-2147483648"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PadInt(c.n, c.width, c.fill), c.want) << c.n << " width " << c.width;
@@ -155,7 +140,10 @@ TEST(SquashText, DropsEveryCodeUpTo32) {
     std::string want;
   } cases[] = {
       {"Status of Players\t", "StatusofPlayers"},
-      {"a\rb\nc\x01" "d\x1F" "e", "abcde"},
+      {"a\rb\nc\x01"
+       "d\x1F"
+       "e",
+       "abcde"},
       {"\x7F\x80\xFF ~!", "\x7F\x80\xFF~!"},  // codes above 32 stay, high bytes too
       {"\0a"s, "a"},
       {" \t ", ""},
@@ -202,7 +190,8 @@ TEST(BlankFreeStartsWith, ComparesTheBeginningOfTheBlankFreeForm) {
       {"", "StatusofPlayers", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BlankFreeStartsWith(c.text, c.prefix), c.want) << "\"" << c.text << "\" / " << c.prefix;
+    EXPECT_EQ(BlankFreeStartsWith(c.text, c.prefix), c.want)
+        << "\"" << c.text << "\" / " << c.prefix;
   }
 }
 
