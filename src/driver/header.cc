@@ -29,14 +29,25 @@ void WriteTargetHeader(Run& run) {
   run.SourceSize = static_cast<std::int16_t>(ToInt(size));
   run.TargetSize = static_cast<std::int16_t>(2 * run.SourceSize + 10);
 
-  WriteLine(run, "\t" + std::string(run.RaceName.view()) + " Report for Orvane KVAR " +
-                     std::string(run.GameName.view()) + " Turn " + IntText(run.TurnNumber) +
-                     " Dez comz adnaznachna");
-  WriteLine(run, "\t\tOrvane KVAR version 3.xx convertion by " + std::string(kAuthor));
+  std::string line = "\t";
+  line += run.RaceName.view();
+  line += " Report for Orvane KVAR ";
+  line += run.GameName.view();
+  line += " Turn ";
+  line += IntText(run.TurnNumber);
+  line += " Dez comz adnaznachna";
+  WriteLine(run, line);
+  line = "\t\tOrvane KVAR version 3.xx convertion by ";
+  line += kAuthor;
+  WriteLine(run, line);
   WriteLine(run, "");
-  WriteLine(run, "\t\t\tSize: " + IntText(run.TargetSize) +
-                     "  Planets: " + IntText(run.Planets.PlanetCount) +
-                     "  Players: " + IntText(run.PlayerCount));
+  line = "\t\t\tSize: ";
+  line += IntText(run.TargetSize);
+  line += "  Planets: ";
+  line += IntText(run.Planets.PlanetCount);
+  line += "  Players: ";
+  line += IntText(run.PlayerCount);
+  WriteLine(run, line);
   WriteLine(run, "");
   source.Rewind();
 }
