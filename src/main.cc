@@ -3,10 +3,25 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "driver/run.h"
 #include "driver/system_host.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The console gets the same bytes on every system: each line ends in a
+  // bare LF, not the CR LF a text-mode stream would make of it. Input is
+  // read byte for byte too, so that a redirected CR or Ctrl-Z reaches the
+  // key prompt as it is.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   SystemHost host;
   return RunConverter(host, args);

@@ -9,7 +9,15 @@
 #ifdef _WIN32
 #include <conio.h>
 #include <io.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileA; the host's own member is meant.
+#undef ReplaceFile
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -38,7 +46,11 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& rea
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  reason = std::system_category().message(static_cast<int>(GetLastError()));
+  // Said in the C library's words, as on other systems ("Permission denied",
+  // not "Access is denied."), wherever the Windows error has a counterpart.
+  reason = std::system_category()
+               .default_error_condition(static_cast<int>(GetLastError()))
+               .message();
   return false;
 #else
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
@@ -62,7 +74,11 @@ void SystemHost::PrintLine(std::string_view line) {
 int SystemHost::ReadKey() {
   std::fflush(stdout);
 #ifdef _WIN32
-  if (_isatty(_fileno(stdin))) return _getch();
+  // _isatty holds for every character device, NUL among them; only a real
+  // console has a console mode, and only then is there a key to wait for.
+  DWORD mode = 0;
+  const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
+  if (input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode)) return _getch();
   unsigned char c = 0;
   return _read(_fileno(stdin), &c, 1) == 1 ? c : -1;
 #else

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# CI step: the Windows executable, cross-built with MinGW-w64, runs the
+# end-to-end cases under Wine; then both packages are built and installed
+# into scratch roots, and the installed programs run the example reports.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+step_start=$SECONDS
+stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
+
+need=()
+for pkg in g++-mingw-w64-x86-64 wine wine64 dpkg-dev file unzip; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q </dev/null
+  apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
+fi
+stamp "packages"
+
+# The Windows executable and its .zip.
+rm -rf build/windows
+cmake --workflow --preset windows </dev/null
+(cd build/windows && cpack -G ZIP </dev/null)
+stamp "Windows build"
+
+# Wine gets a prefix of its own in the build tree, made once before the tests
+# so that parallel tests do not race to make it; one wineserver serves them all.
+export WINEDEBUG=-all
+export WINEPREFIX=$PWD/build/wineprefix
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine wineboot --init </dev/null >/dev/null 2>&1
+stamp "Wine prefix"
+
+# The same end-to-end cases, against the .exe: a test-only configuration
+# whose cases run "wine orv2kvar.exe" (nothing is built there).
+rm -rf build/win
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  "-DORV_E2E_PROGRAM=wine $PWD/build/windows/orv2kvar.exe" </dev/null >/dev/null
+ctest --test-dir build/win -R '^e2e\.' -j4 --output-on-failure </dev/null
+for reason in tests/e2e/cases/*/skip_on_wine; do
+  if [ -e "$reason" ]; then
+    echo "skipped under Wine: $(basename "$(dirname "$reason")"): $(cat "$reason")"
+  fi
+done
+stamp "end-to-end cases under Wine"
+
+# The .deb, from an optimised Linux build without the tests. At -O3, g++ 12
+# warns falsely (-Wrestrict) inside std::string, which -Werror makes fatal.
+rm -rf build/win-deb
+cmake -S . -B build/win-deb -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DORV_BUILD_TESTS=OFF </dev/null >/dev/null
+cmake --build build/win-deb --target orv2kvar </dev/null
+(cd build/win-deb && cpack -G DEB </dev/null)
+stamp "Linux package"
+
+bash tests/install/deb_test.sh build/win-deb/orv2kvar_*_amd64.deb build/windows/orv2kvar-*-win64.zip </dev/null
+stamp "install test"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the .deb into a scratch root and runs the installed program on the
+# example reports: turn 0 builds the map, turn 1 converts with it.
+#
+#   deb_test.sh PACKAGE.deb [PACKAGE.zip]
+#
+# With the Windows .zip as well, the .exe from it runs the same two turns
+# under Wine (which must be installed), and its console output and files must
+# match the installed Linux program's byte for byte.
+set -euo pipefail
+deb=$(realpath "$1")
+zip=${2:+$(realpath "$2")}
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+[ "$(dpkg-deb -f "$deb" Package)" = orv2kvar ] || fail "package name is not orv2kvar"
+root=$scratch/root
+dpkg -x "$deb" "$root"
+program=$root/usr/bin/orv2kvar
+[ -x "$program" ] || fail "usr/bin/orv2kvar is missing or not executable"
+[ -f "$root/usr/share/man/man1/orv2kvar.1" ] || fail "usr/share/man/man1/orv2kvar.1 is missing"
+[ -f "$root/usr/share/doc/orv2kvar/README.md" ] || fail "usr/share/doc/orv2kvar/README.md is missing"
+if command -v man >/dev/null; then
+  man -l "$root/usr/share/man/man1/orv2kvar.1" 2>/dev/null | grep -q '^EXIT STATUS' ||
+    fail "the manual page has no EXIT STATUS section"
+fi
+[ "$failed" = 0 ] || exit 1
+
+# Runs the two example turns with the command "$@" in directory $1.
+run_turns() {
+  local dir=$1; shift
+  mkdir "$dir"
+  cp "$examples/turn0.rep" "$examples/turn1.rep" "$dir/"
+  local turn
+  for turn in 0 1; do
+    (cd "$dir" && "$@" turn$turn.rep) < /dev/null > "$dir.console$turn" 2> "$dir.stderr$turn" ||
+      echo "status $?" >> "$dir.console$turn"
+  done
+}
+
+run_turns "$scratch/linux" "$program"
+banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\nVersion 1.21, free software by the orv2kvar developers'
+[ "$(cat "$scratch/linux.console0")" = "$banner"$'\nGetting planet positions\nAll done, result in Human000.rep' ] ||
+  { fail "turn 0 console:"; cat "$scratch/linux.console0"; }
+# Turn 1 may list the map's planets it did not show between these lines.
+[ "$(head -n 2 "$scratch/linux.console1")" = "$banner" ] &&
+  [ "$(tail -n 1 "$scratch/linux.console1")" = "All done, result in Human001.rep" ] ||
+  { fail "turn 1 console:"; cat "$scratch/linux.console1"; }
+if [ -s "$scratch/linux.stderr0" ] || [ -s "$scratch/linux.stderr1" ]; then
+  fail "standard error output:"; cat "$scratch"/linux.stderr*
+fi
+files=$(cd "$scratch/linux" && ls | tr '\n' ' ')
+[ "$files" = "Alpha.map Human000.rep Human001.rep turn0.rep turn1.rep " ] || fail "files after the runs: $files"
+if [ -f "$scratch/linux/Human000.rep" ]; then
+  [ "$(head -n 1 "$scratch/linux/Human000.rep")" = $'\tHumans Report for Orvane KVAR Alpha Turn 0 Dez comz adnaznachna\r' ] ||
+    fail "Human000.rep does not start with its header line"
+  # Every line of a target report ends in CR LF.
+  perl -0777 -ne 'exit(/\A(?:[^\n]*\r\n)+\z/ ? 0 : 1)' "$scratch/linux/Human000.rep" ||
+    fail "Human000.rep has a line that does not end in CR LF"
+fi
+map_size=$(stat -c %s "$scratch/linux/Alpha.map" 2>/dev/null || echo 0)
+[ "$map_size" -gt 0 ] && [ $((map_size % 24)) = 0 ] || fail "Alpha.map is $map_size bytes, not whole 24-byte records"
+
+if [ -n "$zip" ]; then
+  unzip -q "$zip" -d "$scratch/zip"
+  exe=$(find "$scratch/zip" -name orv2kvar.exe)
+  [ -n "$exe" ] && [ -n "$(find "$scratch/zip" -name README.md)" ] || fail "the .zip lacks orv2kvar.exe or README.md"
+  if [ -n "$exe" ]; then
+    WINEDEBUG=-all run_turns "$scratch/windows" wine "$exe"
+    for f in linux.console0 linux.console1 linux/Alpha.map linux/Human000.rep linux/Human001.rep; do
+      w=${f/linux/windows}
+      if ! cmp -s "$scratch/$f" "$scratch/$w"; then
+        fail "$w differs from the Linux program's $f:"
+        diff <(od -An -c "$scratch/$f") <(od -An -c "$scratch/$w") | head -8 || true
+      fi
+    done
+    # Wine may say something of its own on standard error; shown, not judged.
+    cat "$scratch"/windows.stderr* 2>/dev/null
+  fi
+fi
+
+[ "$failed" = 0 ] && echo "install test passed"
+exit "$failed"
