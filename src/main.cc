@@ -1,5 +1,6 @@
 // orv2kvar: converts an Orvane turn report of the 3.5x/VX layout into the
 // KVAR layout, keeping the game's planet numbers in a map file.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "driver/system_host.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past a file-size limit a write then fails with "File too large" (exit 74)
+  // instead of the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 #ifdef _WIN32
   // The console gets the same bytes on every system: each line ends in a
   // bare LF, not the CR LF a text-mode stream would make of it. Input is

@@ -20,7 +20,7 @@
 #     as_nobody   when present, the program runs as user nobody (when the
 #                 runner is root), so that permissions hold
 #     setup       when present, a bash script run in the directory first
-#     fsize       when present, the file-size limit (ulimit -f, 512-byte blocks)
+#     fsize       when present, the file-size limit (bash's ulimit -f: 1024-byte blocks)
 #   skip_on_wine  when present, the reason the case cannot run under Wine; the
 #                 case is then skipped (exit status 77) when PROGRAM starts
 #                 with wine or wine64, or ORV_E2E_WINE=1
@@ -95,7 +95,7 @@ for run in "${runs[@]}"; do
   limit=unlimited
   [ -f "$run/fsize" ] && limit=$(cat "$run/fsize")
   # shellcheck disable=SC2086
-  (cd "$dir" && ulimit -f "$limit" && trap '' XFSZ &&
+  (cd "$dir" && ulimit -f "$limit" &&
      exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
      < "$work/stdin" > "$work/console" 2> "$work/stderr"
   status=$?

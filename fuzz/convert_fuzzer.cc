@@ -1,0 +1,381 @@
+// libFuzzer target: one whole conversion in memory, checked for what the
+// program promises on any input, not only for crashes.
+//
+// Input layout:
+//   byte 0      control bits:
+//                 bit 0  a map file exists before the run
+//                 bit 1  the second argument (target name "out.rep") is given
+//                 bit 2  standard input has ended: no key byte is available
+//   byte 1      the key byte fed to the map builder's prompt
+//   bytes 2, 3  only with bit 0: the map file's length L, little-endian
+//   next L      only with bit 0: the map file's bytes (fewer at the end of the input)
+//   the rest    the source report
+// An input of fewer than two bytes is a source report alone, with no map, no
+// second argument and no key.
+//
+// Checked after each run (a broken promise aborts with a message):
+//   - the run returns (one that hangs is caught by libFuzzer's -timeout), with
+//     an exit status from 0 to 255;
+//   - the console ends with "All done, result in " exactly when the status is 0;
+//     a failed run ends with the one console line of its status; a complete
+//     run lists the planets not seen as rising numbers within PlanetCount;
+//   - the target report is whole lines ended by CR LF, none over 1024 bytes;
+//   - the target report stays within a bound proportional to the source (see
+//     TargetLimit), checked while it is being written, so that a runaway loop
+//     is caught as soon as it passes the bound;
+//   - files are only written under names that stay in the working directory,
+//     except the target name the user gave; the target is created at most
+//     once and written only while it is open;
+//   - a failed run leaves an existing map byte for byte as it was, and where
+//     there was none it leaves no map or the one map the builder wrote (whole
+//     24-byte records);
+//   - a complete run writes a map of 24 x PlanetCount bytes (PlanetCount as
+//     the target's fourth header line states it), keeps every planet's
+//     position as loaded or built, and for a loaded map keeps its count of
+//     whole records;
+//   - a second run on the same input gives the same console, status and files
+//     (no state survives a run).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/host.h"
+#include "driver/run.h"
+
+namespace {
+
+constexpr std::string_view kSourceName = "r.txt";
+constexpr std::string_view kGivenTarget = "out.rep";
+constexpr std::size_t kRecord = 24;
+constexpr std::uint32_t kSeed = 20261222;
+
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "convert_fuzzer: broken promise: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+#define CHECK(cond, what) \
+  do {                    \
+    if (!(cond)) Broken(what); \
+  } while (0)
+
+// The largest target report the design allows for a source report of `bytes`
+// bytes and `lines` lines (CRs + 1). Every step writes a source line at most
+// once, and the eleven steps that write lines made from source lines add to a
+// line's own characters at most a fixed amount: separators, fixed words, a
+// planet number and up to three reals of at most 43 characters each. A
+// character of a line can thus appear about a dozen times (once per copying
+// step, twice where a row word is repeated), and a dash of the text map adds
+// a position line of up to 22 bytes: 40 bytes per source byte covers that.
+// The fixed parts per line (with the headings and the battle protocol that a
+// title line can bring) stay under 1024 bytes, and the parts written once per
+// run (the header, the vote block, the map window, fixed rows) under 64 KiB.
+std::size_t TargetLimit(std::size_t bytes, std::size_t lines) {
+  return 40 * bytes + 1024 * lines + 64 * 1024;
+}
+
+bool StaysInDirectory(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+  }
+  return true;
+}
+
+struct Input {
+  bool map_exists = false;
+  bool second_argument = false;
+  int key = -1;
+  std::string map;
+  std::string source;
+};
+
+Input SplitInput(const std::uint8_t* data, std::size_t size) {
+  Input in;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (size < 2) {
+    in.source.assign(bytes, size);
+    return in;
+  }
+  const std::uint8_t control = data[0];
+  in.map_exists = (control & 1) != 0;
+  in.second_argument = (control & 2) != 0;
+  in.key = (control & 4) != 0 ? -1 : data[1];
+  std::size_t pos = 2;
+  if (in.map_exists) {
+    std::size_t length = 0;
+    if (pos < size) length |= data[pos++];
+    if (pos < size) length |= static_cast<std::size_t>(data[pos++]) << 8;
+    if (length > size - pos) length = size - pos;
+    in.map.assign(bytes + pos, length);
+    pos += length;
+  }
+  in.source.assign(bytes + pos, size - pos);
+  return in;
+}
+
+// An in-memory host that checks how the run uses its files. The map file
+// (if the input has one) appears under whatever name the run first asks for
+// that ends in ".map".
+class FuzzHost : public Host {
+ public:
+  FuzzHost(const Input& in, std::size_t limit) : input_(in), limit_(limit) {
+    files[std::string(kSourceName)] = in.source;
+  }
+
+  std::map<std::string, std::string> files;
+  std::vector<std::string> console;
+  std::string map_name;          // the name the run read the map under
+  std::vector<std::string> map_writes;  // every map the run wrote, in order
+  std::string target_name;
+  int targets_created = 0;
+
+  void PrintLine(std::string_view line) override { console.emplace_back(line); }
+
+  int ReadKey() override {
+    CHECK(++keys_read_ == 1, "more than one key press read");
+    return input_.key;
+  }
+
+  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) override {
+    if (name != kSourceName) {
+      CHECK(StaysInDirectory(name), "a file name from the report leads out of the directory");
+      CHECK(name.size() > 4 && name.ends_with(".map"), "read a file other than source or map");
+      CHECK(map_name.empty() || map_name == name, "read two different map files");
+      map_name = name;
+      if (input_.map_exists && !map_placed_) files[name] = input_.map;
+      map_placed_ = true;
+    }
+    auto it = files.find(name);
+    if (it == files.end()) {
+      reason = "No such file or directory";
+      return ReadResult::kMissing;
+    }
+    bytes = it->second;
+    return ReadResult::kOk;
+  }
+
+  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
+    CHECK(!map_name.empty() && name == map_name, "replaced a file that is not the map read");
+    CHECK(!target_open_ || name != target_name, "replaced the open target");
+    files[name] = std::string(bytes);
+    map_writes.emplace_back(bytes);
+    return true;
+  }
+
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return a == b && files.count(a) != 0;
+  }
+
+  bool CreateTarget(const std::string& name, std::string&) override {
+    CHECK(++targets_created == 1, "target created twice");
+    if (input_.second_argument) {
+      CHECK(name == kGivenTarget, "target is not the name the user gave");
+    } else {
+      CHECK(StaysInDirectory(name), "target name from the report leads out of the directory");
+    }
+    CHECK(name != kSourceName, "target overwrites the source report");
+    CHECK(name != map_name, "target overwrites the map file");
+    target_name = name;
+    files[name].clear();
+    target_open_ = true;
+    return true;
+  }
+
+  bool AppendTarget(std::string_view bytes, std::string&) override {
+    CHECK(target_open_, "target written while not open");
+    std::string& target = files[target_name];
+    target.append(bytes);
+    CHECK(target.size() <= limit_, "target report exceeds the bound for the source size");
+    return true;
+  }
+
+  bool CloseTarget(std::string&) override {
+    target_open_ = false;
+    return true;
+  }
+
+  unsigned long long TimeOfDay() override { return 1; }
+
+ private:
+  const Input& input_;
+  std::size_t limit_;
+  int keys_read_ = 0;
+  bool map_placed_ = false;
+  bool target_open_ = false;
+};
+
+// PlanetCount as the fourth header line of the target report states it:
+// "\t\t\tSize: S  Planets: N  Players: P".
+std::optional<long> HeaderPlanetCount(const std::string& target) {
+  std::size_t line_start = 0;
+  for (int line = 1; line < 4; ++line) {
+    line_start = target.find("\r\n", line_start);
+    if (line_start == std::string::npos) return std::nullopt;
+    line_start += 2;
+  }
+  const std::size_t line_end = target.find("\r\n", line_start);
+  if (line_end == std::string::npos) return std::nullopt;
+  const std::string_view line(target.data() + line_start, line_end - line_start);
+  constexpr std::string_view kKey = "  Planets: ";
+  const std::size_t at = line.find(kKey);
+  if (at == std::string_view::npos) return std::nullopt;
+  long n = 0;
+  std::size_t i = at + kKey.size();
+  if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + (line[i] - '0');
+  return n;
+}
+
+// True when every record of `after` holds the same position (X and Y, the
+// first 12 bytes) as the record of the same number in `before`.
+bool SamePositions(std::string_view before, std::string_view after) {
+  if (before.size() / kRecord != after.size() / kRecord) return false;
+  for (std::size_t r = 0; r + kRecord <= after.size(); r += kRecord) {
+    if (before.substr(r, 12) != after.substr(r, 12)) return false;
+  }
+  return true;
+}
+
+// True when the target report is made of whole lines, each ended by CR LF,
+// with no other CR in it, and none longer than 1024 bytes: a line the program
+// writes is a source line of at most 255 characters, or one rebuilt from at
+// most 17 words of 25, with fixed texts and a few reals added, or a fixed text.
+bool WholeLines(std::string_view target) {
+  constexpr std::size_t kLongestLine = 1024;
+  std::size_t start = 0;
+  while (start < target.size()) {
+    const std::size_t cr = target.find('\r', start);
+    if (cr == std::string_view::npos || cr + 1 >= target.size() || target[cr + 1] != '\n') {
+      return false;
+    }
+    if (cr - start > kLongestLine) return false;
+    start = cr + 2;
+  }
+  return true;
+}
+
+// The exit statuses a run in memory can end with, each with its one console
+// line. (1 and 2 need a missing argument or source, 74 a failing file system:
+// neither happens here.)
+bool IsKnownEnding(int status, std::string_view line) {
+  switch (status) {
+    case 3: case 4: case 41: case 42: case 72: case 99: case 100:
+    case 103: case 104: case 106: case 107: case 108: case 201:
+      return line == FailText(status);
+    case 64:
+      return line.starts_with("Target report would overwrite ");
+    case 65:
+      return line.starts_with("Unsafe file name in report header: ") ||
+             line == "Too many planets (at most 1000)" ||
+             line.starts_with("Planet number out of range 1..1000: ") ||
+             line == "Number too large for a six-byte real";
+    default:
+      return false;
+  }
+}
+
+// The console of a complete run: the banner, the map builder's lines, the
+// numbers of the planets not seen (rising, from 1 to `count`), "All done".
+bool UnseenListed(const std::vector<std::string>& console, long count) {
+  long last = 0;
+  for (std::size_t i = 2; i + 1 < console.size(); ++i) {
+    const std::string& line = console[i];
+    if (line == "Getting planet positions" ||
+        line == "It is recommended to use the 0-turn's report for this." ||
+        line == "To stop and switch reports now press ESC") {
+      continue;
+    }
+    if (line.empty() || line.size() > 4) return false;
+    long n = 0;
+    for (char c : line) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n <= last || n > count) return false;
+    last = n;
+  }
+  return true;
+}
+
+struct Outcome {
+  int status;
+  std::vector<std::string> console;
+  std::map<std::string, std::string> files;
+};
+
+Outcome RunOnce(const Input& in, std::size_t limit) {
+  FuzzHost host(in, limit);
+  std::vector<std::string> args{std::string(kSourceName)};
+  if (in.second_argument) args.emplace_back(kGivenTarget);
+  const int status = RunConverter(host, args, RunOptions{.random_seed = kSeed});
+
+  CHECK(status >= 0 && status <= 255, "exit status out of range");
+  CHECK(host.console.size() >= 3, "fewer than the banner lines and a closing line");
+  const bool all_done = host.console.back().starts_with("All done, result in ");
+  CHECK(all_done == (status == 0), "closing line does not match the exit status");
+
+  CHECK(status == 0 || IsKnownEnding(status, host.console.back()),
+        "a failed run's status and console line are not one of the program's endings");
+
+  if (host.targets_created != 0) {
+    CHECK(WholeLines(host.files[host.target_name]),
+          "the target report holds a line that is not whole, has a stray CR or is too long");
+  }
+
+  const bool map_existed = in.map_exists && !host.map_name.empty();
+  if (status != 0) {
+    if (map_existed) {
+      CHECK(host.map_writes.empty(), "a failed run wrote over an existing map");
+      CHECK(host.files[host.map_name] == in.map, "a failed run changed the map");
+    } else if (!host.map_name.empty() && host.files.count(host.map_name) != 0) {
+      CHECK(host.map_writes.size() == 1, "a failed run wrote the map more than once");
+      CHECK(host.files[host.map_name].size() % kRecord == 0, "map of a failed run has a part record");
+    }
+  } else {
+    CHECK(host.targets_created == 1, "a complete run created no target");
+    const std::string& target = host.files[host.target_name];
+    const std::optional<long> count = HeaderPlanetCount(target);
+    CHECK(count.has_value(), "no Planets count in the target's fourth line");
+    CHECK(*count >= 0 && *count <= 1000, "PlanetCount outside 0..1000");
+    CHECK(host.files.count(host.map_name) != 0, "a complete run left no map");
+    const std::string& map = host.files[host.map_name];
+    CHECK(map.size() == kRecord * static_cast<std::size_t>(*count), "map is not 24 x PlanetCount");
+    CHECK(UnseenListed(host.console, *count), "planets not seen are not listed 1..N in order");
+    if (map_existed) {
+      CHECK(host.map_writes.size() == 1, "a loaded map was written more than once");
+      CHECK(map.size() == in.map.size() / kRecord * kRecord, "a loaded map changed its count");
+      CHECK(SamePositions(in.map, map), "a loaded map changed a planet's position");
+    } else {
+      CHECK(host.map_writes.size() == 2, "a built map was not written twice");
+      CHECK(SamePositions(host.map_writes[0], map), "the saved map moved a built planet");
+    }
+  }
+  return Outcome{status, std::move(host.console), std::move(host.files)};
+}
+
+std::size_t CountLines(std::string_view source) {
+  std::size_t lines = 1;
+  for (char c : source) lines += c == '\r';
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input in = SplitInput(data, size);
+  const std::size_t limit = TargetLimit(in.source.size(), CountLines(in.source));
+  const Outcome first = RunOnce(in, limit);
+  const Outcome second = RunOnce(in, limit);
+  CHECK(first.status == second.status, "two runs on one input differ in status");
+  CHECK(first.console == second.console, "two runs on one input differ on the console");
+  CHECK(first.files == second.files, "two runs on one input differ in their files");
+  return 0;
+}
