@@ -142,17 +142,22 @@ void Fail(int code) { throw RunError{code, FailText(code)}; }
 void Abort(int status, std::string line) { throw RunError{status, std::move(line)}; }
 
 void WriteLine(Run& run, std::string_view line) {
-  run.TargetBuffer.append(line);
-  run.TargetBuffer.append("\r\n");
-  if (run.TargetBuffer.size() >= kTargetBufferSize) FlushTarget(run);
+  std::string& buffer = run.TargetBuffer;
+  // One allocation for the run: the buffer keeps its room from flush to flush.
+  if (buffer.capacity() < kTargetBufferSize + kMaxLineLength + 2) {
+    buffer.reserve(kTargetBufferSize + kMaxLineLength + 2);
+  }
+  buffer.append(line);
+  buffer.append("\r\n", 2);
+  if (buffer.size() >= kTargetBufferSize) FlushTarget(run);
 }
 
 void FlushTarget(Run& run) {
   if (run.TargetBuffer.empty()) return;
-  std::string bytes;
-  bytes.swap(run.TargetBuffer);  // never written twice, even when writing fails
   std::string reason;
-  if (!run.host.AppendTarget(bytes, reason)) {
+  const bool written = run.host.AppendTarget(run.TargetBuffer, reason);
+  run.TargetBuffer.clear();  // never written twice, even when writing fails
+  if (!written) {
     Abort(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
 }

@@ -122,6 +122,11 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, std::string& byte
     return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
   }
   bytes.clear();
+  // Room for the whole file at once: growing the string while reading would
+  // hold the old and the new copy at the same time.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(name, size_error);
+  if (!size_error) bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);

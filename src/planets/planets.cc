@@ -3,11 +3,26 @@
 #include "planets/planets.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
 constexpr int kKeyEscape = 27;
 constexpr std::int16_t kNoPlanet = 31000;  // a number no planet can have
+
+// Word 2 of a line as SplitWords would make it, found in place: the title
+// test reads every line of the report, and only a title needs its words.
+std::string_view SecondWord(std::string_view line) {
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  for (int word = 1;; ++word) {
+    while (i < n && IsBlankOrTab(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < n && !IsBlankOrTab(line[i])) ++i;
+    if (word == 2) return line.substr(start, std::min(i - start, kMaxWordLength));
+  }
+}
 
 // Reads the planet lists from the current line to the end of the report and
 // hands every row to `on_row`, with `first` set for the line right after a
@@ -17,9 +32,8 @@ void ScanPlanetLists(Run& run, OnRow on_row) {
   SourceReport& source = run.Source;
   for (;;) {
     source.ReadLine(run.CurrentLine);
-    SplitWords(run.CurrentLine, run.Words);
     if (source.AtEnd()) return;
-    if (run.Words[2] != "Planets") continue;
+    if (SecondWord(run.CurrentLine) != "Planets") continue;
 
     for (;;) {  // the column-letter line; the lines before it are passed over
       source.ReadLine(run.CurrentLine);
@@ -128,9 +142,31 @@ std::string EncodeMap(const PlanetTables& planets) {
 std::int16_t FindPlanetByPosition(Run& run, const Real48& x, const Real48& y) {
   PlanetTables& planets = run.Planets;
   std::int16_t found = kNoPlanet;
-  for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
-    const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
-    if (e.X == x && e.Y == y) found = k;
+  if (x.IsZero() || y.IsZero()) {
+    for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
+      const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
+      if (e.X == x && e.Y == y) found = k;
+    }
+  } else {
+    // Two reals that are not 0 are equal when their six bytes are: the twelve
+    // bytes of X and Y, which stand first in an entry, are compared as one key.
+    static_assert(offsetof(MapEntry, Y) == kReal48Size && sizeof(Real48) == kReal48Size);
+    std::uint64_t key_low;
+    std::uint32_t key_high;
+    unsigned char key[2 * kReal48Size];
+    std::memcpy(key, x.bytes.data(), kReal48Size);
+    std::memcpy(key + kReal48Size, y.bytes.data(), kReal48Size);
+    std::memcpy(&key_low, key, sizeof key_low);
+    std::memcpy(&key_high, key + sizeof key_low, sizeof key_high);
+    for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
+      const auto* entry =
+          reinterpret_cast<const unsigned char*>(&planets.PlanetMap[static_cast<std::size_t>(k)]);
+      std::uint64_t low;
+      std::uint32_t high;
+      std::memcpy(&low, entry, sizeof low);
+      std::memcpy(&high, entry + sizeof low, sizeof high);
+      if (low == key_low && high == key_high) found = k;
+    }
   }
   if (found == kNoPlanet) Fail(201);
   planets.PlanetSeen[static_cast<std::size_t>(found)] = true;

@@ -19,6 +19,7 @@ struct OwnLayout {
 std::string OwnRow(Run& run, const OwnLayout& layout) {
   const WordList& w = run.Words;
   std::string line;
+  line.reserve(2 * kMaxLineLength);  // one allocation for the row
   for (std::size_t k = 1; k <= 10; ++k) {
     line += w[k];
     line += ' ';
@@ -68,8 +69,8 @@ void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
   run.Source.ReadLine(run.CurrentLine);
   do {
-    std::string line(run.CurrentLine.view());
-    line += " 0 0";
+    FixedText<kMaxLineLength + 4> line(run.CurrentLine.view());  // in place, no allocation
+    line.Append(" 0 0");
     WriteLine(run, line);
     run.Source.ReadLine(run.CurrentLine);
   } while (!run.CurrentLine.empty());

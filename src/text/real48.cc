@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,6 +13,15 @@ constexpr std::uint8_t kSignMask = 0x80;
 constexpr int kMaxExponent = 255;
 constexpr int kMaxDecimalExponent = 4998;
 constexpr int kMaxTextDigits = 18;
+
+// Powers of ten that a long double holds exactly (5^27 < 2^64).
+constexpr int kMaxExactPower = 27;
+constexpr long double kPowersOfTen[kMaxExactPower + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+// At most this many digits make a whole number below 2^64.
+constexpr std::size_t kMaxExactDigits = 19;
 
 // An unsigned integer of any size, 32-bit limbs, least significant first.
 class BigInt {
@@ -175,7 +185,15 @@ std::pair<std::uint64_t, int> RoundTo64(const BigInt& n, bool sticky) {
 
 bool operator==(const Real48& a, const Real48& b) {
   if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
-  return a.bytes == b.bytes;
+  // Compared as two words rather than through memcmp: planet searches make
+  // this comparison a thousand times per row.
+  std::uint32_t a_low, b_low;
+  std::uint16_t a_high, b_high;
+  std::memcpy(&a_low, a.bytes.data(), 4);
+  std::memcpy(&b_low, b.bytes.data(), 4);
+  std::memcpy(&a_high, a.bytes.data() + 4, 2);
+  std::memcpy(&b_high, b.bytes.data() + 4, 2);
+  return a_low == b_low && a_high == b_high;
 }
 
 long double RealValue(const Real48& r) {
@@ -197,7 +215,59 @@ Real48 StoreReal(long double value) {
   return Pack(value < 0, sig, exp - 64);
 }
 
+namespace {
+
+// ToReal of the texts a report holds, such as 123.45: blanks, a sign, at
+// most 19 digits with a point, no exponent. Both the digits and the power of
+// ten are then exact long doubles, so one division rounds the exact value to
+// a 64-bit significand, ties to even, as the long way does. Returns false for
+// any other text.
+bool ShortToReal(std::string_view s, Real48& out) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  std::uint64_t whole = 0;
+  std::size_t digits = 0;  // counted from the first digit that is not 0
+  int scale = 0;
+  bool any = false, point = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (whole != 0 || c != '0') {
+        if (++digits > kMaxExactDigits) return false;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (point) --scale;
+    } else if (c == '.' && !point) {
+      any = point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!any || -scale > kMaxExactPower) return false;
+  if (whole == 0) {
+    out = Real48{};
+    return true;
+  }
+  long double value = static_cast<long double>(whole) / kPowersOfTen[-scale];
+  // The x87 extended format: the 64-bit significand with its leading bit,
+  // then the sign and the exponent biased by 16383.
+  std::uint64_t sig;
+  std::uint16_t sign_exp;
+  std::memcpy(&sig, &value, sizeof sig);
+  std::memcpy(&sign_exp, reinterpret_cast<const char*>(&value) + sizeof sig, sizeof sign_exp);
+  out = Pack(negative, sig, (sign_exp & 0x7FFF) - 16383 - 63);
+  return true;
+}
+
+}  // namespace
+
 Real48 ToReal(std::string_view s) {
+  Real48 quick;
+  if (ShortToReal(s, quick)) return quick;
   std::size_t i = 0;
   const std::size_t n = s.size();
   auto digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
@@ -273,7 +343,52 @@ Real48 ToReal(std::string_view s) {
   return Pack(negative, rounded.first, rounded.second);
 }
 
+namespace {
+
+// RealText for at most 2 decimals and a magnitude below 2^49 (< 10^15),
+// straight from the binary value: there the 18-digit rounding never moves a
+// value across the half of a last kept digit (the value's 40 significant bits
+// keep it farther from every half than that rounding reaches), and halves
+// themselves have at most 18 digits, so rounding the exact value half away
+// from zero gives the same digits. Returns false outside that range.
+bool ShortRealText(const Real48& r, int width, int decimals, std::string& out) {
+  if (decimals < 0 || decimals > 2) return false;
+  std::uint64_t q = 0;  // the magnitude in units of 10^-decimals, rounded
+  if (!r.IsZero()) {
+    std::uint64_t f = 0;
+    for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[static_cast<std::size_t>(i)];
+    f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
+    const int exp2 = r.bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
+    if (exp2 > 9) return false;
+    const std::uint64_t scaled = (kHiddenBit + f) * (decimals == 0 ? 1 : decimals == 1 ? 10 : 100);
+    if (exp2 >= 0) {
+      q = scaled << exp2;
+    } else if (exp2 > -64) {
+      const int k = -exp2;
+      q = scaled >> k;
+      if (((scaled >> (k - 1)) & 1) != 0) ++q;  // the dropped part is at least a half
+    }
+  }
+  char digits[24];
+  int n = 0;
+  for (int i = 0; i < decimals; ++i, q /= 10) digits[n++] = static_cast<char>('0' + q % 10);
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  if (r.IsNegative()) digits[n++] = '-';
+  out.clear();
+  if (n < width) out.assign(static_cast<std::size_t>(width - n), ' ');
+  while (n > 0) out.push_back(digits[--n]);
+  return true;
+}
+
+}  // namespace
+
 std::string RealText(const Real48& r, int width, int decimals) {
+  std::string text;
+  if (ShortRealText(r, width, decimals, text)) return text;
   const int d = std::clamp(decimals, 0, kMaxTextDigits);
   std::string sig;  // significant digits; the value is 0.sig * 10^point
   int point = 0;

@@ -1,6 +1,10 @@
 #include "text/report.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -8,14 +12,15 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
 
-// The loop every search shares: reads lines into a buffer of its own until one
-// fits or the end is reached, then decides by the end alone. On success the
-// line that fit is left in `found`; on failure the report is rewound.
+// The loop every search shares: reads lines until one fits or the end is
+// reached, then decides by the end alone. The lines are tested where they
+// stand in the report; `last` is the line read last, the one that fit on
+// success. On failure the report is rewound.
 template <typename Fits>
-bool SearchLines(SourceReport& report, Text& found, Fits fits) {
+bool SearchLines(SourceReport& report, std::string_view& last, Fits fits) {
   for (;;) {
-    report.ReadLine(found);
-    if (fits(found.view())) break;
+    last = report.NextLine();
+    if (fits(last)) break;
     if (report.AtEnd()) break;
   }
   if (report.AtEnd()) {
@@ -23,6 +28,27 @@ bool SearchLines(SourceReport& report, Text& found, Fits fits) {
     return false;
   }
   return true;
+}
+
+// The first CR in [begin, end), or end. Lines are short, so eight bytes are
+// tested at a time in place of a library call per line.
+const char* FindCarriageReturn(const char* begin, const char* end) {
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr std::uint64_t kReturns = kOnes * static_cast<unsigned char>(kCarriageReturn);
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t x = word ^ kReturns;  // a CR byte becomes 0
+      // The lowest marked byte is the first 0 byte; marks above it may be false.
+      const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+      if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+    }
+  }
+  while (p < end && *p != kCarriageReturn) ++p;
+  return p;
 }
 
 }  // namespace
@@ -34,55 +60,89 @@ void SourceReport::Load(std::string bytes) {
   pos_ = 0;
 }
 
-void SourceReport::ReadLine(Text& line) {
-  if (pos_ >= end_) {
-    line.Clear();
-    return;
-  }
+std::string_view SourceReport::NextLine() {
+  if (pos_ >= end_) return {};
   const char* begin = bytes_.data() + pos_;
   const std::size_t left = end_ - pos_;
-  const void* cr = std::memchr(begin, kCarriageReturn, left);
-  const std::size_t length = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : left;
-  line.Assign(std::string_view(begin, length));
+  const std::size_t length =
+      static_cast<std::size_t>(FindCarriageReturn(begin, begin + left) - begin);
   pos_ += length;
   if (pos_ < end_) {  // at a CR: pass over it and one LF after it
     ++pos_;
     if (pos_ < end_ && bytes_[pos_] == kLineFeed) ++pos_;
+  }
+  return std::string_view(begin, length < kMaxLineLength ? length : kMaxLineLength);
+}
+
+void SourceReport::SkipToLineWith(std::string_view text, std::size_t from) {
+  const char* const first = bytes_.data() + pos_;
+  const char* const last = bytes_.data() + end_;
+  const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
+  for (const char* p = first;;) {
+    const char* hit = std::search(p, last, searcher);
+    if (hit == last) {
+      pos_ = end_;
+      return;
+    }
+    // The line would begin `from` characters before the hit: at the current
+    // position, or right after a CR and the one LF that may follow it, with
+    // no CR between it and the end of the hit.
+    if (static_cast<std::size_t>(hit - first) >= from) {
+      const char* start = hit - from;
+      const bool line_start =
+          start == first ||
+          (start[-1] == kCarriageReturn && !(start < last && *start == kLineFeed)) ||
+          (start[-1] == kLineFeed && start - 1 > first && start[-2] == kCarriageReturn);
+      if (line_start && std::find(start, hit + text.size(), kCarriageReturn) == hit + text.size()) {
+        pos_ = static_cast<std::size_t>(start - bytes_.data());
+        return;
+      }
+    }
+    p = hit + 1;
   }
 }
 
 bool FindLineAt(SourceReport& report, std::string_view text, int column, bool rewind, Text& line) {
   line.Clear();
   if (rewind) report.Rewind();
-  Text read;
   const std::size_t from = static_cast<std::size_t>(column - 1);
+  // Only a line that holds the text can fit; the lines before the first such
+  // line need not be read one by one.
+  if (!text.empty() && from + text.size() <= kMaxLineLength) report.SkipToLineWith(text, from);
+  std::string_view read;
   bool ok = SearchLines(report, read, [&](std::string_view s) {
     return s.size() >= from + text.size() && s.substr(from, text.size()) == text;
   });
-  if (ok) line = read;
+  if (ok) line.Assign(read);
   return ok;
 }
 
 bool FindLineEnd(SourceReport& report, std::string_view text, bool rewind, Text& line) {
   line.Clear();
   if (rewind) report.Rewind();
-  Text read;
-  bool ok = SearchLines(report, read, [&](std::string_view s) { return s.ends_with(text); });
-  if (ok) line = read;
+  std::string_view read;
+  // The last character first: it rules out nearly every line without a call.
+  bool ok = SearchLines(report, read, [&](std::string_view s) {
+    return text.empty() || (!s.empty() && s.back() == text.back() && s.ends_with(text));
+  });
+  if (ok) line.Assign(read);
   return ok;
 }
 
 bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& line) {
   report.Rewind();
-  return SearchLines(report, line,
-                     [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
+  std::string_view read;
+  bool ok = SearchLines(report, read,
+                        [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
+  line.Assign(read);  // on failure, the last line read
+  return ok;
 }
 
 bool FindNextSection(SourceReport& report, std::string_view text, Text& line) {
   line.Clear();
-  Text read;
+  std::string_view read;
   bool ok = SearchLines(report, read,
                         [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
-  if (ok) line = read;
+  if (ok) line.Assign(read);
   return ok;
 }

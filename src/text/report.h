@@ -23,7 +23,14 @@ class SourceReport {
 
   void Load(std::string bytes);
   // Reads the next line into `line`.
-  void ReadLine(Text& line);
+  void ReadLine(Text& line) { line.Assign(NextLine()); }
+  // Reads the next line as ReadLine does, but hands back its first 255
+  // characters where they stand, valid as long as the report is loaded.
+  std::string_view NextLine();
+  // Passes over the lines, from the current one on, that cannot hold `text`
+  // at offset `from` (from + text.size() at most 255): stops at the first line
+  // that may, or at the end. Reading stays line by line after it.
+  void SkipToLineWith(std::string_view text, std::size_t from);
   // True when no character remains or the next one is a Ctrl-Z.
   bool AtEnd() const { return pos_ >= end_; }
   void Rewind() { pos_ = 0; }
