@@ -7,16 +7,8 @@ cd "$(dirname "$0")/../.."
 step_start=$SECONDS
 stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
 
-need=()
-for pkg in g++-mingw-w64-x86-64 wine wine64 dpkg-dev file unzip; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q </dev/null
-  apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
-fi
+. .ci/install_missing.sh
+install_missing g++-mingw-w64-x86-64 wine wine64 dpkg-dev file unzip
 stamp "packages"
 
 # The Windows executable and its .zip.
