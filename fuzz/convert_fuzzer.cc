@@ -66,7 +66,7 @@ constexpr std::uint32_t kSeed = 20261222;
     if (!(cond)) Broken(what); \
   } while (0)
 
-// The largest target report the design allows for a source report of `bytes`
+// The largest target report a conversion can write for a source report of `bytes`
 // bytes and `lines` lines (CRs + 1). Every step writes a source line at most
 // once, and the eleven steps that write lines made from source lines add to a
 // line's own characters at most a fixed amount: separators, fixed words, a
