@@ -1,7 +1,11 @@
 // The planet tables: the map in memory for one run.
 //
-// A planet's number is its place in the map file, 1 to PlanetCount. Names
-// are not stored in the map file; every run takes them from its report.
+// The map file, GAME.map, is the records of planets 1, 2, 3, ... one after
+// the other, with no header and nothing between or after them; a planet's
+// number is its place in the file. A record is 24 bytes, four six-byte reals
+// (see real48.h): X at bytes 0-5, Y at 6-11, Size at 12-17, Resources at
+// 18-23. Names, seen flags and the count are not stored: every run takes the
+// names from its report, and the count is the number of whole records.
 #pragma once
 
 #include <array>
