@@ -20,15 +20,7 @@ mkdir -p "$corpus"
 work=$(mktemp -d)
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
-decode() {
-  case "$1" in
-    *.lf) perl -pe 's/\n/\r\n/' "$1" ;;
-    *.hex) sed 's/#.*//' "$1" | tr -s ' \t\r\n' '\n' | grep -v '^$' |
-             while read -r b; do printf "\\x$b"; done ;;
-    *) cat "$1" ;;
-  esac
-}
-target_name() { local n=${1##*/}; n=${n%.lf}; n=${n%.hex}; printf '%s' "$n"; }
+. "$root/tests/e2e/fixtures.sh"
 
 count=0
 # Writes one seed: source file $1 (may be missing), map file $2 (may be

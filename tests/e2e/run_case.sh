@@ -47,16 +47,7 @@ dir="$work/dir"
 mkdir "$dir"
 failed=0
 
-# Writes the decoded form of a fixture to stdout.
-decode() {
-  case "$1" in
-    *.lf) perl -pe 's/\n/\r\n/' "$1" ;;
-    *.hex) sed 's/#.*//' "$1" | tr -s ' \t\r\n' '\n' | grep -v '^$' |
-             while read -r b; do printf "\\x$b"; done ;;
-    *) cat "$1" ;;
-  esac
-}
-target_name() { local n=${1##*/}; n=${n%.lf}; n=${n%.hex}; printf '%s' "$n"; }
+. "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 hexdump24() { od -An -v -tx1 -w24 "$1" | sed 's/^ //'; }
 
 if [ -d "$case_dir/files" ]; then
