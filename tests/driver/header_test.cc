@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sections/sections.h"
+#include "support/crlf.h"
 #include "support/memory_host.h"
 
 namespace {
@@ -10,12 +11,7 @@ const std::string kDashes(80, '-');
 // Runs the header step alone on `report` (LF line ends become CR LF).
 struct HeaderRun {
   explicit HeaderRun(const std::string& report) : run(host) {
-    std::string bytes;
-    for (char c : report) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    run.Source.Load(bytes);
+    run.Source.Load(WithCrLf(report));
     run.RaceName.Assign("Humans");
     run.GameName.Assign("Alpha");
     run.TurnNumber = 12;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/crlf.h"
 #include "support/memory_host.h"
 
 namespace {
@@ -10,12 +11,7 @@ namespace {
 // on the line after its first line, as the driver leaves it for the map step.
 struct Fixture {
   explicit Fixture(std::string_view report, int turn) : run(host) {
-    std::string bytes;
-    for (char c : report) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    run.Source.Load(bytes);
+    run.Source.Load(WithCrLf(report));
     run.Source.ReadLine(run.CurrentLine);
     run.TurnNumber = static_cast<std::int16_t>(turn);
     run.MapName = "Game.map";

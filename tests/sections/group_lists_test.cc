@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sections/sections.h"
+#include "support/crlf.h"
 #include "support/memory_host.h"
 
 namespace {
@@ -22,9 +23,7 @@ std::string OwnTable(const std::string& columns, const std::string& rows, int pl
   run->Planets.PlanetCount = static_cast<std::int16_t>(planet_count);
   std::string report =
       "\tYour Planets\n\n\t\tYour Groups\n\n" + columns + "\n" + rows + "\n\nend\n";
-  std::string crlf;
-  for (char c : report) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  run->Source.Load(crlf);
+  run->Source.Load(WithCrLf(report));
   ConvertGroupLists(*run);
   return run->TargetBuffer;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sections/sections.h"
+#include "support/crlf.h"
 #include "support/memory_host.h"
 
 namespace {
@@ -22,9 +23,7 @@ struct Fixture {
     if (k > run->Planets.PlanetCount) run->Planets.PlanetCount = static_cast<std::int16_t>(k);
   }
   std::string Convert(const std::string& report) {
-    std::string crlf;
-    for (char c : report) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    run->Source.Load(crlf);
+    run->Source.Load(WithCrLf(report));
     ConvertPlanetLists(*run);
     return run->TargetBuffer;
   }
