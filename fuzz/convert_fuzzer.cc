@@ -45,10 +45,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/host.h"
-#include "driver/run.h"
+#include "convert/convert.h"
+#include "core/host.h"
 
 namespace {
+
+using namespace orv;
 
 constexpr std::string_view kSourceName = "r.txt";
 constexpr std::string_view kGivenTarget = "out.rep";
@@ -315,7 +317,7 @@ Outcome RunOnce(const Input& in, std::size_t limit) {
   FuzzHost host(in, limit);
   std::vector<std::string> args{std::string(kSourceName)};
   if (in.second_argument) args.emplace_back(kGivenTarget);
-  const int status = RunConverter(host, args, RunOptions{.random_seed = kSeed});
+  const int status = RunConverter(host, args, RunOptions{.RandomSeed = kSeed});
 
   CHECK(status >= 0 && status <= 255, "exit status out of range");
   CHECK(host.console.size() >= 3, "fewer than the banner lines and a closing line");

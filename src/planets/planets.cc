@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 
 constexpr int kKeyEscape = 27;
@@ -66,8 +68,8 @@ void DecodeRecord(std::string_view bytes, MapEntry& entry) {
 
 void SaveNewMap(Run& run) {
   std::string reason;
-  if (!run.host.ReplaceFile(run.MapName, EncodeMap(run.Planets), reason)) {
-    Abort(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
+  if (!run.Io.ReplaceFile(run.MapName, EncodeMap(run.Planets), reason)) {
+    FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
   }
 }
 
@@ -78,7 +80,7 @@ void BuildMap(Run& run) {
   if (run.TurnNumber != 0) {
     Say(run, "It is recommended to use the 0-turn's report for this.");
     Say(run, "To stop and switch reports now press ESC");
-    if (run.host.ReadKey() == kKeyEscape) Fail(4);
+    if (run.Io.ReadKey() == kKeyEscape) Fail(4);
   }
   PlanetTables& planets = run.Planets;
   planets.PlanetCount = 0;
@@ -91,14 +93,14 @@ void BuildMap(Run& run) {
       if (first && run.CurrentLine.empty()) return;
       const std::int32_t number = ToInt(run.Words[1]);
       if (number < 1 || number > kMaxPlanets) {
-        Abort(kStatusDataErr,
+        FailWith(kStatusDataErr,
               "Planet number out of range 1..1000: " + std::string(run.Words[1]));
       }
       k = static_cast<std::int16_t>(number);
       planets.PlanetCount = std::max(planets.PlanetCount, k);
     } else {
       if (planets.PlanetCount >= kMaxPlanets) {
-        Abort(kStatusDataErr, "Too many planets (at most 1000)");
+        FailWith(kStatusDataErr, "Too many planets (at most 1000)");
       }
       k = ++planets.PlanetCount;
     }
@@ -114,7 +116,7 @@ void LoadMap(Run& run, std::string_view map_bytes) {
   PlanetTables& planets = run.Planets;
   const std::size_t records = map_bytes.size() / kMapRecordSize;
   if (records > static_cast<std::size_t>(kMaxPlanets)) {
-    Abort(kStatusDataErr, "Too many planets (at most 1000)");
+    FailWith(kStatusDataErr, "Too many planets (at most 1000)");
   }
   planets.PlanetCount = static_cast<std::int16_t>(records);
   for (std::size_t k = 1; k <= records; ++k) {
@@ -182,3 +184,5 @@ std::int16_t FindPlanetByName(Run& run, std::string_view name) {
   if (found == kNoPlanet) Fail(41);
   return found;
 }
+
+}  // namespace orv

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/run.h"
+
+namespace orv {
 
 // Makes a new map from the planet lists of the source report, read on from
 // the line after the header line, and writes the map file. For a report of a
@@ -25,3 +27,5 @@ std::int16_t FindPlanetByPosition(Run& run, const Real48& x, const Real48& y);
 
 // The highest planet number of exactly this name. Fail 41 when there is none.
 std::int16_t FindPlanetByName(Run& run, std::string_view name);
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 #include "planets/planets.h"
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 // What the group rows have shown so far. It is carried from one battle to
@@ -88,3 +90,5 @@ void ConvertBattles(Run& run) {
     if (!next_battle) return;
   }
 }
+
+}  // namespace orv

@@ -4,6 +4,8 @@
 #include "planets/planets.h"
 #include "sections/sections.h"
 
+namespace orv {
+
 void ConvertBombings(Run& run) {
   run.Source.Rewind();
   if (!FindNextSection(run.Source, "Bombings", run.FoundLine)) return;
@@ -35,3 +37,5 @@ void ConvertBombings(Run& run) {
   } while (!run.CurrentLine.empty());
   WriteLine(run, "");
 }
+
+}  // namespace orv

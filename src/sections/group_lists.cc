@@ -8,12 +8,14 @@
 
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 // Which columns an own table's column-letter line shows.
 struct OwnLayout {
-  bool has_f = false;  // word 11 is "F"
-  bool has_o = false;  // word 12 is "O"
+  bool HasF = false;  // word 11 is "F"
+  bool HasO = false;  // word 12 is "O"
 };
 
 std::string OwnRow(Run& run, const OwnLayout& layout) {
@@ -24,15 +26,15 @@ std::string OwnRow(Run& run, const OwnLayout& layout) {
     line += w[k];
     line += ' ';
   }
-  std::string_view r_word = layout.has_f ? w[12] : w[11];
-  std::string_view l_field = layout.has_f ? w[11] : "-";
+  std::string_view r_word = layout.HasF ? w[12] : w[11];
+  std::string_view l_field = layout.HasF ? w[11] : "-";
   if (r_word.empty()) {
     line += "- - 0 0 ";
     line += l_field;
     line += " In_Orbit";
     return line;
   }
-  if (layout.has_o) {
+  if (layout.HasO) {
     line += w[12];
   } else {
     line += '#';
@@ -96,3 +98,5 @@ void ConvertGroupLists(Run& run) {
     }
   }
 }
+
+}  // namespace orv

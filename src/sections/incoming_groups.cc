@@ -3,6 +3,8 @@
 // and copies its title, column-letter line and rows as they stand.
 #include "sections/sections.h"
 
+namespace orv {
+
 void ConvertIncomingGroups(Run& run) {
   if (!FindNextSection(run.Source, "IncomingGroups", run.FoundLine)) return;
   WriteLine(run, run.FoundLine);
@@ -16,3 +18,5 @@ void ConvertIncomingGroups(Run& run) {
     WriteLine(run, run.CurrentLine);
   } while (!run.CurrentLine.empty());
 }
+
+}  // namespace orv

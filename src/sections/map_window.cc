@@ -5,6 +5,8 @@
 
 #include "sections/sections.h"
 
+namespace orv {
+
 void WriteMapWindow(Run& run) {
   const std::string size = IntText(run.TargetSize);
   const std::string centre =
@@ -18,3 +20,5 @@ void WriteMapWindow(Run& run) {
   WriteLine(run, size + ",0\t\t\t\t\t\t\t\t\t" + size + "," + size);
   WriteLine(run, "");
 }
+
+}  // namespace orv

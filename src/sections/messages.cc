@@ -3,6 +3,8 @@
 // copies every line after it up to the Status of Players title.
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 // SquashText(line) == text, without making the squashed copy: every line of
@@ -45,3 +47,5 @@ void ConvertMessages(Run& run) {
     if (SquashedEquals(run.CurrentLine, "StatusofPlayers")) return;
   }
 }
+
+}  // namespace orv

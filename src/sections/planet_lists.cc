@@ -8,6 +8,8 @@
 #include "planets/planets.h"
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 enum class ListKind { kUninhabited, kUnidentified, kRace };
@@ -141,3 +143,5 @@ void ConvertPlanetLists(Run& run) {
     WriteLine(run, "");
   }
 }
+
+}  // namespace orv

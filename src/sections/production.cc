@@ -6,6 +6,8 @@
 #include "planets/planets.h"
 #include "sections/sections.h"
 
+namespace orv {
+
 void ConvertProduction(Run& run) {
   if (!FindNextSection(run.Source, "ShipsInProduction", run.FoundLine)) return;
   WriteLine(run, "\t\tShips In Production");
@@ -28,3 +30,5 @@ void ConvertProduction(Run& run) {
   } while (!run.CurrentLine.empty());
   WriteLine(run, "");
 }
+
+}  // namespace orv

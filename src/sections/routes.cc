@@ -3,6 +3,8 @@
 // under the fixed title "Your Routes".
 #include "sections/sections.h"
 
+namespace orv {
+
 void ConvertRoutes(Run& run) {
   if (!FindNextSection(run.Source, "YourRoutes", run.FoundLine)) return;
   if (!FindNextSection(run.Source, "N$MCE", run.FoundLine)) Fail(72);
@@ -15,3 +17,5 @@ void ConvertRoutes(Run& run) {
     WriteLine(run, run.CurrentLine);
   } while (!run.CurrentLine.empty());
 }
+
+}  // namespace orv

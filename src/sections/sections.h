@@ -1,7 +1,10 @@
-// The steps that write the target report, in the order a run calls them.
+// The steps that write the target report, one file each, in the order a run
+// calls them (the order itself is the conversion's: convert/convert.h).
 #pragma once
 
-#include "driver/run.h"
+#include "core/run.h"
+
+namespace orv {
 
 void WriteTargetHeader(Run& run);
 void ConvertMessages(Run& run);
@@ -17,12 +20,4 @@ void ConvertProduction(Run& run);
 void ConvertGroupLists(Run& run);
 void ConvertUnidentifiedGroups(Run& run);
 
-using Step = void (*)(Run&);
-
-// The whole target report, first line to last.
-inline constexpr Step kSteps[] = {
-    WriteTargetHeader,     ConvertMessages,       ConvertVoteAndStatus, ConvertShipTypes,
-    ConvertBattles,        ConvertBombings,       WriteMapWindow,       ConvertIncomingGroups,
-    ConvertPlanetLists,    ConvertRoutes,         ConvertProduction,    ConvertGroupLists,
-    ConvertUnidentifiedGroups,
-};
+}  // namespace orv

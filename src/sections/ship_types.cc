@@ -5,6 +5,8 @@
 
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 // D + W + S + C + (W / 2) * (A - 1), summed left to right and stored once:
@@ -39,3 +41,5 @@ void ConvertShipTypes(Run& run) {
     WriteLine(run, "");
   }
 }
+
+}  // namespace orv

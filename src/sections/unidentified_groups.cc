@@ -7,6 +7,8 @@
 
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 constexpr std::string_view kDashLine =
@@ -54,3 +56,5 @@ void ConvertUnidentifiedGroups(Run& run) {
     }
   }
 }
+
+}  // namespace orv

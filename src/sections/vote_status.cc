@@ -4,6 +4,8 @@
 // Leaves the report just after the last row read.
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 // Finds the status title and its column-letter line from the first line;
@@ -65,3 +67,5 @@ void ConvertVoteAndStatus(Run& run) {
   WriteLine(run, "Unidentyfied  0 0 0 0 0 0 0 War 0");
   WriteLine(run, "");
 }
+
+}  // namespace orv

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+namespace orv {
+
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -146,3 +148,5 @@ bool FindNextSection(SourceReport& report, std::string_view text, Text& line) {
   if (ok) line.Assign(read);
   return ok;
 }
+
+}  // namespace orv

@@ -16,6 +16,8 @@
 
 #include "text/text.h"
 
+namespace orv {
+
 class SourceReport {
  public:
   SourceReport() = default;
@@ -55,3 +57,5 @@ bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& lin
 // As FindSectionFromStart, reading on from the current line. On failure
 // `line` is left empty.
 bool FindNextSection(SourceReport& report, std::string_view text, Text& line);
+
+}  // namespace orv

@@ -1,7 +1,9 @@
 #include "text/text.h"
 
+namespace orv {
+
 void SplitWords(std::string_view line, WordList& words) {
-  for (Word& w : words.items) w.Clear();
+  for (Word& w : words.Items) w.Clear();
   std::size_t i = 0;
   const std::size_t n = line.size();
   for (std::size_t k = 0; k < kMaxWords; ++k) {
@@ -9,7 +11,7 @@ void SplitWords(std::string_view line, WordList& words) {
     if (i == n) return;
     std::size_t start = i;
     while (i < n && !IsBlankOrTab(line[i])) ++i;
-    words.items[k].Assign(line.substr(start, i - start));
+    words.Items[k].Assign(line.substr(start, i - start));
   }
 }
 
@@ -87,3 +89,5 @@ bool BlankFreeStartsWith(std::string_view s, std::string_view prefix) {
   }
   return k == prefix.size();
 }
+
+}  // namespace orv

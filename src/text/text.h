@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 inline constexpr std::size_t kMaxLineLength = 255;
 inline constexpr std::size_t kMaxWords = 17;
 inline constexpr std::size_t kMaxWordLength = 25;
@@ -61,8 +63,8 @@ using Word = FixedText<kMaxWordLength>;
 // The 17 words of a line, numbered 1 to 17 as the report layout counts them;
 // a word the line does not have is empty.
 struct WordList {
-  std::array<Word, kMaxWords> items;
-  std::string_view operator[](std::size_t k) const { return items[k - 1].view(); }
+  std::array<Word, kMaxWords> Items;
+  std::string_view operator[](std::size_t k) const { return Items[k - 1].view(); }
 };
 
 // Splits a line at blanks and TABs into `words`. A run longer than 25
@@ -101,3 +103,5 @@ void DropBlanks(FixedText<N>& s) {
 
 // True when the text, with blanks and TABs left out, begins with `prefix`.
 bool BlankFreeStartsWith(std::string_view s, std::string_view prefix);
+
+}  // namespace orv

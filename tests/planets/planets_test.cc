@@ -5,6 +5,7 @@
 #include "support/crlf.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 // A run whose source report is `report` (LF line ends become CR LF), placed
@@ -17,14 +18,14 @@ struct Fixture {
     run.MapName = "Game.map";
   }
   MemoryHost host;
-  ::Run run;
+  orv::Run run;
 };
 
 int Code(auto&& call) {
   try {
     call();
   } catch (const RunError& e) {
-    return e.status;
+    return e.Status;
   }
   return 0;
 }
@@ -44,7 +45,7 @@ TEST(BuildMap, TurnZeroRowsKeepTheirNumbersAndTheLaterRowWins) {
   EXPECT_EQ(p.PlanetMap[2].X, ToReal("7"));
   EXPECT_EQ(p.PlanetMap[2].Y, ToReal("8"));
   EXPECT_TRUE(p.PlanetMap[1].X.IsZero());
-  EXPECT_EQ(f.host.files["Game.map"].size(), 48u);
+  EXPECT_EQ(f.host.Files["Game.map"].size(), 48u);
   EXPECT_EQ(f.host.ConsoleText(), "Getting planet positions\n");
 }
 
@@ -62,7 +63,7 @@ TEST(BuildMap, LaterTurnCountsRowsInOrderAndCutsNames) {
       "Second 3 4\n"
       "\n",
       4);
-  f.host.keys = "q";
+  f.host.Keys = "q";
   BuildMap(f.run);
   const PlanetTables& p = f.run.Planets;
   ASSERT_EQ(p.PlanetCount, 3);
@@ -75,7 +76,7 @@ TEST(BuildMap, LaterTurnCountsRowsInOrderAndCutsNames) {
 
 TEST(FindPlanet, HighestNumberWinsAndOnlyPositionMarksSeen) {
   MemoryHost host;
-  ::Run run(host);
+  orv::Run run(host);
   PlanetTables& p = run.Planets;
   p.PlanetCount = 3;
   for (int k = 1; k <= 3; ++k) {
@@ -102,3 +103,4 @@ TEST(EncodeMap, RecordsAreTheFourRealsInOrder) {
 }
 
 }  // namespace
+}  // namespace orv

@@ -9,11 +9,12 @@
 #include "sections/sections.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 struct Battles {
   MemoryHost host;
-  std::unique_ptr<::Run> run = std::make_unique<::Run>(host);
+  std::unique_ptr<orv::Run> run = std::make_unique<orv::Run>(host);
 
   Battles() {
     run->RaceName.Assign("Humans");
@@ -115,8 +116,9 @@ TEST(BattleListing, UnknownPlanetFails) {
     b.Convert({"Battle at Venus", "End"});
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.status, 41);
+    EXPECT_EQ(e.Status, 41);
   }
 }
 
 }  // namespace
+}  // namespace orv

@@ -11,6 +11,7 @@
 #include "support/crlf.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 // The group section written for one own table with the given column-letter
@@ -18,8 +19,8 @@ namespace {
 std::string OwnTable(const std::string& columns, const std::string& rows, int planet_count,
                      std::uint32_t seed) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
-  run->options.random_seed = seed;
+  auto run = std::make_unique<orv::Run>(host);
+  run->Options.RandomSeed = seed;
   run->Planets.PlanetCount = static_cast<std::int16_t>(planet_count);
   std::string report =
       "\tYour Planets\n\n\t\tYour Groups\n\n" + columns + "\n" + rows + "\n\nend\n";
@@ -101,7 +102,7 @@ TEST(GroupLists, OwnRowsInTheFourLayouts) {
 
 TEST(GroupLists, EmptyFirstRowIsInOrbit) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->Source.Load("x Planets\r\nYour Groups\r\n" + kF +
                    "\r\n\r\n1 2 3 4 5 6 7 8 9 10 L\r\n\r\nz\r\n");
   ConvertGroupLists(*run);
@@ -133,8 +134,8 @@ TEST(GroupLists, NoPlanetsGiveNumberZero) {
 TEST(GroupLists, EachOwnTableReseeds) {
   // The same rows in two own tables draw the same numbers.
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
-  run->options.random_seed = 9;
+  auto run = std::make_unique<orv::Run>(host);
+  run->Options.RandomSeed = 9;
   run->Planets.PlanetCount = 1000;
   std::string table = "Your Groups\r\n" + kNoF + "\r\n" + kTen + " 1\r\n" + kTen + " 2\r\n\r\n";
   run->Source.Load("Planets\r\n" + table + table + "end\r\n");
@@ -145,3 +146,4 @@ TEST(GroupLists, EachOwnTableReseeds) {
 }
 
 }  // namespace
+}  // namespace orv

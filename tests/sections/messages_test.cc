@@ -7,11 +7,12 @@
 #include "sections/sections.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 std::string Copy(const std::string& report) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->Source.Load(report);
   ConvertMessages(*run);
   return run->TargetBuffer;
@@ -44,3 +45,4 @@ TEST(Messages, NoTitleWritesNothing) {
 }
 
 }  // namespace
+}  // namespace orv

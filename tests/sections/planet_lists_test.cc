@@ -9,11 +9,12 @@
 #include "support/crlf.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 struct Fixture {
   MemoryHost host;
-  std::unique_ptr<::Run> run = std::make_unique<::Run>(host);
+  std::unique_ptr<orv::Run> run = std::make_unique<orv::Run>(host);
 
   // Planet k at (x, y) with a stored size and resources.
   void Planet(int k, const char* x, const char* y, const char* size = "0",
@@ -123,8 +124,9 @@ TEST(PlanetLists, UnknownPositionEndsTheRun) {
     f.Convert("Humans Planets\nN X Y\n\n\n");
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.line, "Map incorrect; try doing the same in a clean directory.");
+    EXPECT_EQ(e.Line, "Map incorrect; try doing the same in a clean directory.");
   }
 }
 
 }  // namespace
+}  // namespace orv

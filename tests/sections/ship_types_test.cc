@@ -7,12 +7,13 @@
 #include "sections/sections.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 // The line written for one row of a one-table report.
 std::string MassLine(const std::string& row) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->Source.Load("Your Ship Types\r\nN D A W S C\r\n" + row + "\r\n\r\n");
   ConvertShipTypes(*run);
   const std::string& out = run->TargetBuffer;
@@ -51,3 +52,4 @@ TEST(ShipMass, HugeArmamentKeepsAMinusOneExact) {
 }
 
 }  // namespace
+}  // namespace orv

@@ -9,6 +9,7 @@
 #include "sections/sections.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 const std::string kDashes(80, '-');
@@ -17,7 +18,7 @@ const std::string kDashes(80, '-');
 // with a line of 80 dashes above them.
 std::string Section(int source_size, const std::string& rows) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->SourceSize = static_cast<std::int16_t>(source_size);
   run->Source.Load("Some line\r\n" + kDashes + "\r\n" + rows);
   ConvertUnidentifiedGroups(*run);
@@ -83,14 +84,15 @@ TEST(UnidentifiedGroups, NoDashNoSection) {
 
 TEST(UnidentifiedGroups, WithoutDashLineTheRunEnds) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->Source.Load("-----\r\nno map\r\n");
   try {
     ConvertUnidentifiedGroups(*run);
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.line, "Problem #100");
+    EXPECT_EQ(e.Line, "Problem #100");
   }
 }
 
 }  // namespace
+}  // namespace orv

@@ -8,17 +8,18 @@
 #include "sections/sections.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 int FailCode(const std::string& report, std::int16_t player_count) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->Source.Load(report);
   run->PlayerCount = player_count;
   try {
     ConvertVoteAndStatus(*run);
   } catch (const RunError& e) {
-    return e.status;
+    return e.Status;
   }
   return 0;
 }
@@ -31,7 +32,7 @@ TEST(VoteAndStatus, MissingTitleOrColumnLettersFail103) {
 
 TEST(VoteAndStatus, ReadsFromTheFirstLineWhereverTheReportStands) {
   MemoryHost host;
-  auto run = std::make_unique<::Run>(host);
+  auto run = std::make_unique<orv::Run>(host);
   run->RaceName.Assign("Humans");
   run->Source.Load("Status of Players\r\nN D W S C P I # R\r\nHumans 1 1 1 1 500\r\n\r\nEnd\r\n");
   Text line;
@@ -46,3 +47,4 @@ TEST(VoteAndStatus, ReadsFromTheFirstLineWhereverTheReportStands) {
 }
 
 }  // namespace
+}  // namespace orv

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 // `text` with every LF made CR LF. Example: WithCrLf("a\nb\n") -> "a\r\nb\r\n".
 inline std::string WithCrLf(std::string_view text) {
   std::string out;
@@ -14,3 +16,5 @@ inline std::string WithCrLf(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace orv

@@ -1,4 +1,4 @@
-// A host that keeps the console and the files in memory, for tests.
+// A host that keeps the Console and the Files in memory, for tests.
 #pragma once
 
 #include <map>
@@ -6,54 +6,58 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/host.h"
+#include "core/host.h"
+
+namespace orv {
 
 class MemoryHost : public Host {
  public:
-  std::map<std::string, std::string> files;  // name -> bytes
-  std::vector<std::string> console;          // lines printed
-  std::string keys;                          // bytes of standard input
-  std::size_t key_pos = 0;
-  std::string target_name;
-  bool target_open = false;
+  std::map<std::string, std::string> Files;  // name -> bytes
+  std::vector<std::string> Console;          // lines printed
+  std::string Keys;                          // bytes of standard input
+  std::size_t KeyPos = 0;
+  std::string TargetName;
+  bool TargetOpen = false;
 
-  // The console lines, each followed by "\n".
+  // The Console lines, each followed by "\n".
   std::string ConsoleText() const {
     std::string out;
-    for (const std::string& line : console) out += line + "\n";
+    for (const std::string& line : Console) out += line + "\n";
     return out;
   }
 
-  void PrintLine(std::string_view line) override { console.emplace_back(line); }
+  void PrintLine(std::string_view line) override { Console.emplace_back(line); }
   int ReadKey() override {
-    return key_pos < keys.size() ? static_cast<unsigned char>(keys[key_pos++]) : -1;
+    return KeyPos < Keys.size() ? static_cast<unsigned char>(Keys[KeyPos++]) : -1;
   }
   ReadResult ReadFile(const std::string& name, std::string& bytes, std::string&) override {
-    auto it = files.find(name);
-    if (it == files.end()) return ReadResult::kMissing;
+    auto it = Files.find(name);
+    if (it == Files.end()) return ReadResult::kMissing;
     bytes = it->second;
     return ReadResult::kOk;
   }
   bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
-    files[name] = std::string(bytes);
+    Files[name] = std::string(bytes);
     return true;
   }
   bool SameFile(const std::string& a, const std::string& b) override {
-    return a == b && files.count(a) != 0;
+    return a == b && Files.count(a) != 0;
   }
   bool CreateTarget(const std::string& name, std::string&) override {
-    target_name = name;
-    files[name].clear();
-    target_open = true;
+    TargetName = name;
+    Files[name].clear();
+    TargetOpen = true;
     return true;
   }
   bool AppendTarget(std::string_view bytes, std::string&) override {
-    files[target_name] += bytes;
+    Files[TargetName] += bytes;
     return true;
   }
   bool CloseTarget(std::string&) override {
-    target_open = false;
+    TargetOpen = false;
     return true;
   }
   unsigned long long TimeOfDay() override { return 12345; }
 };
+
+}  // namespace orv

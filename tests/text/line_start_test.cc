@@ -7,6 +7,7 @@
 
 #include "text/report.h"
 
+namespace orv {
 namespace {
 
 struct LineStartCase {
@@ -44,3 +45,4 @@ TEST(FindLineAt, FindsTheTextOnlyWhereALineBegins) {
 }
 
 }  // namespace
+}  // namespace orv

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace orv {
 namespace {
 
 // Reads every line up to the end of the report.
@@ -309,3 +310,4 @@ TEST(Search, LineFeedOnlyReportIsOneLongLine) {
 }
 
 }  // namespace
+}  // namespace orv

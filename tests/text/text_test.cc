@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+namespace orv {
 namespace {
 
 using namespace std::string_literals;
@@ -14,7 +15,7 @@ using namespace std::string_literals;
 // The words of a split line, up to the last non-empty one.
 std::vector<std::string> SplitToVector(std::string_view line) {
   WordList words;
-  words.items[3].Assign("stale");  // a word left from an earlier line must go
+  words.Items[3].Assign("stale");  // a word left from an earlier line must go
   SplitWords(line, words);
   std::vector<std::string> out;
   for (std::size_t k = 1; k <= kMaxWords; ++k) out.emplace_back(words[k]);
@@ -196,3 +197,4 @@ TEST(BlankFreeStartsWith, ComparesTheBeginningOfTheBlankFreeForm) {
 }
 
 }  // namespace
+}  // namespace orv

@@ -11,8 +11,8 @@
 #include <cstdio>
 #endif
 
-#include "driver/run.h"
-#include "driver/system_host.h"
+#include "cli/system_host.h"
+#include "convert/convert.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  SystemHost host;
-  return RunConverter(host, args);
+  orv::SystemHost host;
+  return orv::RunConverter(host, args);
 }

@@ -2,8 +2,8 @@
 //
 // One Run is made per conversion and handed by reference to every step; the
 // steps keep nothing of their own. A step ends the run through Fail, which
-// throws; RunConverter catches it, keeps what was written to the target
-// report, prints the error's console line and returns its exit status.
+// throws RunError; the conversion catches it, keeps what was written to the
+// target report, prints the error's console line and returns its exit status.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,17 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/host.h"
-#include "planets/tables.h"
+#include "core/host.h"
+#include "core/version.h"
+#include "core/planet_tables.h"
 #include "text/report.h"
 #include "text/text.h"
 
+namespace orv {
+
 inline constexpr std::string_view kBanner = "Rep-converter Orvane v3.5x/VX -> Orvane KVAR";
 inline constexpr std::string_view kVersionLine =
-    "Version 1.21, free software by the orv2kvar developers";
+    "Version " ORV_VERSION ", free software by the orv2kvar developers";
 inline constexpr std::string_view kAuthor = "the orv2kvar developers";
 
 // Exit statuses of errors that have no code of the report layout.
@@ -29,8 +32,8 @@ inline constexpr int kStatusIoErr = 74;    // a file could not be read or writte
 
 // Ends a run: the console line to print and the exit status.
 struct RunError {
-  int status;
-  std::string line;
+  int Status;
+  std::string Line;
 };
 
 // The console line of a Fail code. Example: FailText(41) -> "Problem #41".
@@ -38,20 +41,21 @@ std::string FailText(int code);
 
 // Ends the run with the code's console line; the code is the exit status.
 [[noreturn]] void Fail(int code);
-// Ends the run with a line of its own.
-[[noreturn]] void Abort(int status, std::string line);
+// Ends the run with a console line of its own and an exit status of its own,
+// for the errors that have no code of the report layout (files, limits).
+[[noreturn]] void FailWith(int status, std::string line);
 
 struct RunOptions {
   // When set, seeds the random planet numbers of own group tables instead of
   // the time of day, so that a test sees a fixed sequence.
-  std::optional<std::uint32_t> random_seed;
+  std::optional<std::uint32_t> RandomSeed;
 };
 
 struct Run {
-  explicit Run(Host& h) : host(h) {}
+  explicit Run(Host& io) : Io(io) {}
 
-  Host& host;
-  RunOptions options;
+  Host& Io;            // the console and the files
+  RunOptions Options;  // set by the caller before the run
 
   // Filled by the driver from the command line and the header line.
   std::string SourceName;
@@ -89,7 +93,7 @@ void WriteLine(Run& run, std::string_view line);
 void FlushTarget(Run& run);
 
 // Writes a console line.
-inline void Say(Run& run, std::string_view line) { run.host.PrintLine(line); }
+inline void Say(Run& run, std::string_view line) { run.Io.PrintLine(line); }
 
 // Seeds the random planet numbers: with the fixed seed of the options, or
 // from the time of day.
@@ -97,6 +101,4 @@ void SeedRandom(Run& run);
 // A number from 1 to n, each equally likely; 0 when n is below 1.
 int RandomPlanet(Run& run, int n);
 
-// A whole conversion. `args` are the command-line arguments after the
-// program's name. Returns the exit status.
-int RunConverter(Host& host, const std::vector<std::string>& args, const RunOptions& options = {});
+}  // namespace orv

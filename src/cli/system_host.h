@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
-#include "driver/host.h"
+#include "core/host.h"
+
+namespace orv {
 
 class SystemHost : public Host {
  public:
@@ -22,3 +24,5 @@ class SystemHost : public Host {
  private:
   std::FILE* target_ = nullptr;
 };
+
+}  // namespace orv

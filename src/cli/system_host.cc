@@ -1,4 +1,4 @@
-#include "driver/system_host.h"
+#include "cli/system_host.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,6 +22,8 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+
+namespace orv {
 
 namespace {
 
@@ -204,3 +206,5 @@ unsigned long long SystemHost::TimeOfDay() {
   return static_cast<unsigned long long>(
       duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
+
+}  // namespace orv

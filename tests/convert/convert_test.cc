@@ -1,9 +1,10 @@
-#include "driver/run.h"
+#include "convert/convert.h"
 
 #include <gtest/gtest.h>
 
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 TEST(RunConverter, NoArgumentPrintsUsage) {
@@ -11,7 +12,7 @@ TEST(RunConverter, NoArgumentPrintsUsage) {
   EXPECT_EQ(RunConverter(host, {}), 1);
   EXPECT_EQ(host.ConsoleText(), std::string(kBanner) + "\n" + std::string(kVersionLine) +
                                     "\nUSAGE orv2kvar.exe <rep.rep> [<outrep.rep>]\n");
-  EXPECT_TRUE(host.files.empty());
+  EXPECT_TRUE(host.Files.empty());
 }
 
 TEST(FailText, CodesWithoutTextOfTheirOwn) {
@@ -22,8 +23,8 @@ TEST(FailText, CodesWithoutTextOfTheirOwn) {
 
 TEST(RandomPlanet, StaysInRangeAndRepeatsWithTheSameSeed) {
   MemoryHost host;
-  ::Run a(host), b(host);  // "Run" alone is a member of testing::Test
-  a.options.random_seed = b.options.random_seed = 7;
+  orv::Run a(host), b(host);  // "Run" alone is a member of testing::Test
+  a.Options.RandomSeed = b.Options.RandomSeed = 7;
   SeedRandom(a);
   SeedRandom(b);
   bool seen_low = false, seen_high = false;
@@ -40,3 +41,4 @@ TEST(RandomPlanet, StaysInRangeAndRepeatsWithTheSameSeed) {
 }
 
 }  // namespace
+}  // namespace orv

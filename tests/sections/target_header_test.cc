@@ -4,6 +4,7 @@
 #include "support/crlf.h"
 #include "support/memory_host.h"
 
+namespace orv {
 namespace {
 
 const std::string kDashes(80, '-');
@@ -19,11 +20,11 @@ struct HeaderRun {
     try {
       WriteTargetHeader(run);
     } catch (const RunError& e) {
-      code = e.status;
+      code = e.Status;
     }
   }
   MemoryHost host;
-  ::Run run;
+  orv::Run run;
   int code = 0;
 };
 
@@ -94,3 +95,4 @@ TEST(WriteTargetHeader, MissingPiecesFailBeforeWriting) {
 }
 
 }  // namespace
+}  // namespace orv

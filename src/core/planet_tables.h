@@ -15,6 +15,8 @@
 #include "text/real48.h"
 #include "text/text.h"
 
+namespace orv {
+
 inline constexpr int kMaxPlanets = 1000;
 inline constexpr std::size_t kMaxPlanetName = 21;
 inline constexpr int kMapRecordSize = 4 * kReal48Size;  // X, Y, Size, Resources
@@ -36,3 +38,5 @@ struct PlanetTables {
   std::array<bool, kMaxPlanets + 1> PlanetSeen{};
   std::int16_t PlanetCount = 0;
 };
+
+}  // namespace orv

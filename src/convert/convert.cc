@@ -1,14 +1,14 @@
-// The run driver: the command line, the order of a run, and its endings.
-#include "driver/run.h"
+// The order of a run: the command line, the files, the steps, the ending.
+#include "convert/convert.h"
 
 #include <memory>
 
 #include "planets/planets.h"
 #include "sections/sections.h"
 
+namespace orv {
 namespace {
 
-constexpr std::size_t kTargetBufferSize = 64 * 1024;
 constexpr std::size_t kTargetRacePrefix = 5;
 
 // A name taken from the report may not lead out of the current directory or
@@ -22,7 +22,7 @@ bool IsUnsafeName(std::string_view name) {
 
 void ReadSource(Run& run) {
   std::string bytes, reason;
-  switch (run.host.ReadFile(run.SourceName, bytes, reason)) {
+  switch (run.Io.ReadFile(run.SourceName, bytes, reason)) {
     case Host::ReadResult::kOk:
       run.Source.Load(std::move(bytes));
       return;
@@ -30,7 +30,7 @@ void ReadSource(Run& run) {
     case Host::ReadResult::kCannotOpen:
       Fail(2);
     case Host::ReadResult::kError:
-      Abort(kStatusIoErr, "Cannot read source report " + run.SourceName + ": " + reason);
+      FailWith(kStatusIoErr, "Cannot read source report " + run.SourceName + ": " + reason);
   }
 }
 
@@ -49,26 +49,26 @@ void FindHeaderLine(Run& run) {
 // source report nor the map file, before anything is created.
 void NameFiles(Run& run, const std::vector<std::string>& args) {
   if (IsUnsafeName(run.GameName)) {
-    Abort(kStatusDataErr, "Unsafe file name in report header: " + std::string(run.GameName.view()));
+    FailWith(kStatusDataErr, "Unsafe file name in report header: " + std::string(run.GameName.view()));
   }
   run.MapName = std::string(run.GameName.view()) + ".map";
   if (args.size() >= 2) {
     run.TargetName = args[1];
   } else {
     std::string prefix(run.RaceName.view().substr(0, kTargetRacePrefix));
-    if (IsUnsafeName(prefix)) Abort(kStatusDataErr, "Unsafe file name in report header: " + prefix);
+    if (IsUnsafeName(prefix)) FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
     run.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
   }
   for (const std::string* input : {&run.SourceName, &run.MapName}) {
-    if (run.TargetName == *input || run.host.SameFile(run.TargetName, *input)) {
-      Abort(kStatusUsage, "Target report would overwrite " + *input);
+    if (run.TargetName == *input || run.Io.SameFile(run.TargetName, *input)) {
+      FailWith(kStatusUsage, "Target report would overwrite " + *input);
     }
   }
 }
 
 void MakePlanetTables(Run& run) {
   std::string bytes, reason;
-  switch (run.host.ReadFile(run.MapName, bytes, reason)) {
+  switch (run.Io.ReadFile(run.MapName, bytes, reason)) {
     case Host::ReadResult::kMissing:
       BuildMap(run);
       return;
@@ -77,7 +77,7 @@ void MakePlanetTables(Run& run) {
       return;
     case Host::ReadResult::kCannotOpen:
     case Host::ReadResult::kError:
-      Abort(kStatusIoErr, "Cannot read map file " + run.MapName + ": " + reason);
+      FailWith(kStatusIoErr, "Cannot read map file " + run.MapName + ": " + reason);
   }
 }
 
@@ -95,8 +95,8 @@ void Convert(Run& run, const std::vector<std::string>& args, bool& target_create
   MakePlanetTables(run);
 
   std::string reason;
-  if (!run.host.CreateTarget(run.TargetName, reason)) {
-    Abort(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
+  if (!run.Io.CreateTarget(run.TargetName, reason)) {
+    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
   target_created = true;
   run.Source.Rewind();
@@ -106,11 +106,11 @@ void Convert(Run& run, const std::vector<std::string>& args, bool& target_create
 
   FlushTarget(run);
   target_created = false;
-  if (!run.host.CloseTarget(reason)) {
-    Abort(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
+  if (!run.Io.CloseTarget(reason)) {
+    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
-  if (!run.host.ReplaceFile(run.MapName, EncodeMap(run.Planets), reason)) {
-    Abort(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
+  if (!run.Io.ReplaceFile(run.MapName, EncodeMap(run.Planets), reason)) {
+    FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
   }
   for (int k = 1; k <= run.Planets.PlanetCount; ++k) {
     if (!run.Planets.PlanetSeen[static_cast<std::size_t>(k)]) Say(run, IntText(k));
@@ -120,69 +120,9 @@ void Convert(Run& run, const std::vector<std::string>& args, bool& target_create
 
 }  // namespace
 
-std::string FailText(int code) {
-  switch (code) {
-    case 1:
-      return "USAGE orv2kvar.exe <rep.rep> [<outrep.rep>]";
-    case 2:
-      return "File not found";
-    case 3:
-      return "Normal report header not found (word#1=Orvane, #6=Report)";
-    case 4:
-      return "Ok";
-    case 201:
-      return "Map incorrect; try doing the same in a clean directory.";
-    default:
-      return "Problem #" + IntText(code);
-  }
-}
-
-void Fail(int code) { throw RunError{code, FailText(code)}; }
-
-void Abort(int status, std::string line) { throw RunError{status, std::move(line)}; }
-
-void WriteLine(Run& run, std::string_view line) {
-  std::string& buffer = run.TargetBuffer;
-  // One allocation for the run: the buffer keeps its room from flush to flush.
-  if (buffer.capacity() < kTargetBufferSize + kMaxLineLength + 2) {
-    buffer.reserve(kTargetBufferSize + kMaxLineLength + 2);
-  }
-  buffer.append(line);
-  buffer.append("\r\n", 2);
-  if (buffer.size() >= kTargetBufferSize) FlushTarget(run);
-}
-
-void FlushTarget(Run& run) {
-  if (run.TargetBuffer.empty()) return;
-  std::string reason;
-  const bool written = run.host.AppendTarget(run.TargetBuffer, reason);
-  run.TargetBuffer.clear();  // never written twice, even when writing fails
-  if (!written) {
-    Abort(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
-  }
-}
-
-void SeedRandom(Run& run) {
-  run.RandomState = run.options.random_seed ? *run.options.random_seed : run.host.TimeOfDay();
-}
-
-int RandomPlanet(Run& run, int n) {
-  if (n < 1) return 0;
-  // splitmix64 steps, with rejection so that every number is equally likely.
-  const std::uint64_t range = static_cast<std::uint64_t>(n);
-  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % range;
-  for (;;) {
-    std::uint64_t z = (run.RandomState += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    if (z < limit) return static_cast<int>(z % range) + 1;
-  }
-}
-
 int RunConverter(Host& host, const std::vector<std::string>& args, const RunOptions& options) {
   auto run = std::make_unique<Run>(host);  // the planet tables are large for a stack
-  run->options = options;
+  run->Options = options;
   bool target_created = false;
   std::string line;
   int status = 0;
@@ -192,8 +132,8 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
     Convert(*run, args, target_created);
     return 0;
   } catch (const RunError& e) {
-    status = e.status;
-    line = e.line;
+    status = e.Status;
+    line = e.Line;
   } catch (const RealOverflow& e) {
     status = kStatusDataErr;
     line = e.what();
@@ -210,3 +150,5 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
   host.PrintLine(line);
   return status;
 }
+
+}  // namespace orv

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace orv {
+
 class Host {
  public:
   enum class ReadResult {
@@ -42,3 +44,5 @@ class Host {
   // Seconds and microseconds of the time of day, for seeding.
   virtual unsigned long long TimeOfDay() = 0;
 };
+
+}  // namespace orv

@@ -3,6 +3,8 @@
 // the status table. Rewinds the source report when done.
 #include "sections/sections.h"
 
+namespace orv {
+
 namespace {
 
 const std::string_view kDashes(
@@ -51,3 +53,5 @@ void WriteTargetHeader(Run& run) {
   WriteLine(run, "");
   source.Rewind();
 }
+
+}  // namespace orv

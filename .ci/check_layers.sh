@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The program's folders form layers, lowest first: text, core, planets,
+# sections, convert, then the hosts (cli, and any other host beside it).
+# A file may include its own folder and the folders below it, never one above
+# it. Prints every include that breaks the rule and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rank() {
+  case $1 in
+    text) echo 1 ;;
+    core) echo 2 ;;
+    planets) echo 3 ;;
+    sections) echo 4 ;;
+    convert) echo 5 ;;
+    *) echo 6 ;;  # a host: the command line, the page
+  esac
+}
+
+bad=0
+while IFS= read -r file; do
+  folder=$(basename "$(dirname "$file")")
+  own=$(rank "$folder")
+  while IFS= read -r included; do
+    target=${included%%/*}
+    [ -d "src/$target" ] || continue
+    if [ "$(rank "$target")" -gt "$own" ] || { [ "$own" -eq 6 ] && [ "$(rank "$target")" -eq 6 ] && [ "$target" != "$folder" ]; }; then
+      echo "$file includes $included: $folder may not include $target"
+      bad=1
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find src -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cc' -o -mindepth 2 -name '*.in' | sort)
+
+if [ "$bad" -ne 0 ]; then
+  echo "layer check failed"
+  exit 1
+fi
+echo "layer check passed"
