@@ -10,6 +10,7 @@
 #include "text/report.h"
 #include "text/text.h"
 
+namespace orv {
 namespace {
 
 // Numbers as the report writes them: coordinates, sizes, votes, tiny and
@@ -110,3 +111,4 @@ void BM_FindNextSection(benchmark::State& state) {
 BENCHMARK(BM_FindNextSection);
 
 }  // namespace
+}  // namespace orv
