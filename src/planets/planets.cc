@@ -13,19 +13,6 @@ namespace {
 constexpr int kKeyEscape = 27;
 constexpr std::int16_t kNoPlanet = 31000;  // a number no planet can have
 
-// Word 2 of a line as SplitWords would make it, found in place: the title
-// test reads every line of the report, and only a title needs its words.
-std::string_view SecondWord(std::string_view line) {
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  for (int word = 1;; ++word) {
-    while (i < n && IsBlankOrTab(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < n && !IsBlankOrTab(line[i])) ++i;
-    if (word == 2) return line.substr(start, std::min(i - start, kMaxWordLength));
-  }
-}
-
 // Reads the planet lists from the current line to the end of the report and
 // hands every row to `on_row`, with `first` set for the line right after a
 // column-letter line. The row is in CurrentLine, split into Words.
@@ -35,7 +22,8 @@ void ScanPlanetLists(Run& run, OnRow on_row) {
   for (;;) {
     source.ReadLine(run.CurrentLine);
     if (source.AtEnd()) return;
-    if (SecondWord(run.CurrentLine) != "Planets") continue;
+    // Only a title needs its words split.
+    if (WordAt(run.CurrentLine, 2) != "Planets") continue;
 
     for (;;) {  // the column-letter line; the lines before it are passed over
       source.ReadLine(run.CurrentLine);
@@ -94,7 +82,7 @@ void BuildMap(Run& run) {
       const std::int32_t number = ToInt(run.Words[1]);
       if (number < 1 || number > kMaxPlanets) {
         FailWith(kStatusDataErr,
-              "Planet number out of range 1..1000: " + std::string(run.Words[1]));
+                 "Planet number out of range 1..1000: " + std::string(run.Words[1]));
       }
       k = static_cast<std::int16_t>(number);
       planets.PlanetCount = std::max(planets.PlanetCount, k);
@@ -123,8 +111,7 @@ void LoadMap(Run& run, std::string_view map_bytes) {
     DecodeRecord(map_bytes.substr((k - 1) * kMapRecordSize, kMapRecordSize), planets.PlanetMap[k]);
   }
   ScanPlanetLists(run, [&](bool) {
-    const std::int16_t k =
-        FindPlanetByPosition(run, ToReal(run.Words[2]), ToReal(run.Words[3]));
+    const std::int16_t k = FindPlanetByPosition(run, ToReal(run.Words[2]), ToReal(run.Words[3]));
     planets.PlanetNames[static_cast<std::size_t>(k)].Assign(run.Words[1]);
   });
 }

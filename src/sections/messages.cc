@@ -5,22 +5,6 @@
 
 namespace orv {
 
-namespace {
-
-// SquashText(line) == text, without making the squashed copy: every line of
-// the messages is tested.
-bool SquashedEquals(std::string_view line, std::string_view text) {
-  std::size_t k = 0;
-  for (char c : line) {
-    if (static_cast<unsigned char>(c) <= 32) continue;
-    if (k == text.size() || c != text[k]) return false;
-    ++k;
-  }
-  return k == text.size();
-}
-
-}  // namespace
-
 void ConvertMessages(Run& run) {
   if (!FindNextSection(run.Source, "GLOBALMessages", run.FoundLine) &&
       !FindNextSection(run.Source, "ORDERSRECEIVED", run.FoundLine)) {
@@ -44,7 +28,7 @@ void ConvertMessages(Run& run) {
     WriteLine(run, run.CurrentLine);
     if (run.Source.AtEnd()) return;
     run.Source.ReadLine(run.CurrentLine);
-    if (SquashedEquals(run.CurrentLine, "StatusofPlayers")) return;
+    if (SquashText(run.CurrentLine) == "StatusofPlayers") return;
   }
 }
 

@@ -2,20 +2,17 @@
 
 namespace orv {
 
-void SplitWords(std::string_view line, WordList& words) {
-  for (Word& w : words.Items) w.Clear();
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  for (std::size_t k = 0; k < kMaxWords; ++k) {
-    while (i < n && IsBlankOrTab(line[i])) ++i;
-    if (i == n) return;
-    std::size_t start = i;
-    while (i < n && !IsBlankOrTab(line[i])) ++i;
-    words.Items[k].Assign(line.substr(start, i - start));
-  }
-}
-
 namespace {
+
+// The word that starts at or after `pos`, whole; `pos` moves to its end.
+// Empty when only blanks and TABs are left.
+std::string_view NextWord(std::string_view line, std::size_t& pos) {
+  const std::size_t n = line.size();
+  while (pos < n && IsBlankOrTab(line[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < n && !IsBlankOrTab(line[pos])) ++pos;
+  return line.substr(start, pos - start);
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -25,6 +22,27 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+void SplitWords(std::string_view line, WordList& words) {
+  for (Word& w : words.Items) w.Clear();
+  std::size_t pos = 0;
+  for (Word& w : words.Items) {
+    const std::string_view word = NextWord(line, pos);
+    if (word.empty()) return;
+    w.Assign(word);
+  }
+}
+
+std::string_view WordAt(std::string_view line, std::size_t k) {
+  if (k < 1 || k > kMaxWords) return {};
+  std::size_t pos = 0;
+  std::string_view word;
+  for (std::size_t i = 1; i <= k; ++i) {
+    word = NextWord(line, pos);
+    if (word.empty()) return {};
+  }
+  return word.substr(0, kMaxWordLength);
+}
 
 std::int32_t ToInt(std::string_view s) {
   std::size_t i = 0;
@@ -70,13 +88,15 @@ std::string PadInt(std::int32_t n, std::uint16_t width, char fill) {
   return std::string(width - digits.size(), fill) + digits;
 }
 
-std::string SquashText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+Text SquashText(std::string_view s) {
+  char squashed[kMaxLineLength];
+  std::size_t n = 0;
   for (char c : s) {
-    if (static_cast<unsigned char>(c) > 32) out.push_back(c);
+    if (static_cast<unsigned char>(c) <= 32) continue;
+    if (n == kMaxLineLength) break;
+    squashed[n++] = c;
   }
-  return out;
+  return Text(std::string_view(squashed, n));
 }
 
 bool BlankFreeStartsWith(std::string_view s, std::string_view prefix) {

@@ -46,9 +46,6 @@ class FixedText {
   operator std::string_view() const { return view(); }  // NOLINT
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char* data() { return data_; }
-  void Resize(std::size_t n) { size_ = n < N ? n : N; }
-  static constexpr std::size_t capacity() { return N; }
 
   friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
 
@@ -72,6 +69,11 @@ struct WordList {
 // Example: "  ab\tcd  " -> words 1 "ab", 2 "cd", the rest empty.
 void SplitWords(std::string_view line, WordList& words);
 
+// Word k (1 to 17) of a line as SplitWords makes it, found in place, for a
+// caller that needs one word of many lines; empty when the line has no
+// word k. Example: WordAt(" Your Planets", 2) -> "Planets".
+std::string_view WordAt(std::string_view line, std::size_t k);
+
 // Reads a whole number: leading blanks, an optional sign, then decimal digits
 // or "$" and up to eight significant hexadecimal digits (a 32-bit pattern),
 // and nothing after. Anything else, a decimal value outside the 32-bit range
@@ -86,20 +88,10 @@ std::string IntText(std::int32_t n);
 // longer number is not cut. Example: PadInt(7, 3, '0') -> "007".
 std::string PadInt(std::int32_t n, std::uint16_t width, char fill);
 
-// A copy without every character of code 32 or less.
+// A copy without every character of code 32 or less, held in place like a
+// line (a longer text is cut to 255 characters, which a line never needs).
 // Example: SquashText("Status of Players\t") -> "StatusofPlayers".
-std::string SquashText(std::string_view s);
-
-// Removes every blank and TAB in place; other control characters stay.
-template <std::size_t N>
-void DropBlanks(FixedText<N>& s) {
-  std::size_t out = 0;
-  char* d = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (!IsBlankOrTab(d[i])) d[out++] = d[i];
-  }
-  s.Resize(out);
-}
+Text SquashText(std::string_view s);
 
 // True when the text, with blanks and TABs left out, begins with `prefix`.
 bool BlankFreeStartsWith(std::string_view s, std::string_view prefix);

@@ -68,6 +68,11 @@ TEST(SplitWords, SeparatesOnlyAtBlanksAndTabs) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitToVector(c.line), c.want) << "line: \"" << c.line << "\"";
+    // The one-word accessor gives the same words, and nothing past the 17th.
+    for (std::size_t k = 1; k <= kMaxWords + 2; ++k) {
+      const std::string want = k <= c.want.size() ? c.want[k - 1] : "";
+      EXPECT_EQ(WordAt(c.line, k), want) << "word " << k << " of \"" << c.line << "\"";
+    }
   }
 }
 
@@ -150,28 +155,9 @@ TEST(SquashText, DropsEveryCodeUpTo32) {
       {" \t ", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(SquashText(c.text), c.want) << "text: \"" << c.text << "\"";
-}
-
-TEST(DropBlanks, RemovesBlanksAndTabsOnly) {
-  struct Case {
-    std::string text;
-    std::string want;
-  } cases[] = {
-      {"Status of Players\t", "StatusofPlayers"},
-      {"  N D  W\tS ", "NDWS"},
-      {"a\rb \tc\n", "a\rbc\n"},  // other control characters stay
-      {" \t ", ""},
-      {"", ""},
-  };
   for (const auto& c : cases) {
-    Text t(c.text);
-    DropBlanks(t);
-    EXPECT_EQ(t.view(), c.want) << "text: \"" << c.text << "\"";
+    EXPECT_EQ(SquashText(c.text).view(), c.want) << "text: \"" << c.text << "\"";
   }
-  Word w("a b c");
-  DropBlanks(w);
-  EXPECT_EQ(w.view(), "abc");
 }
 
 TEST(BlankFreeStartsWith, ComparesTheBeginningOfTheBlankFreeForm) {
