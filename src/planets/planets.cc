@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace orv {
 
 namespace {
 
 constexpr int kKeyEscape = 27;
-constexpr std::int16_t kNoPlanet = 31000;  // a number no planet can have
 
 // Reads the planet lists from the current line to the end of the report and
 // hands every row to `on_row`, with `first` set for the line right after a
@@ -130,46 +128,23 @@ std::string EncodeMap(const PlanetTables& planets) {
 
 std::int16_t FindPlanetByPosition(Run& run, const Real48& x, const Real48& y) {
   PlanetTables& planets = run.Planets;
-  std::int16_t found = kNoPlanet;
-  if (x.IsZero() || y.IsZero()) {
-    for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
-      const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
-      if (e.X == x && e.Y == y) found = k;
-    }
-  } else {
-    // Two reals that are not 0 are equal when their six bytes are: the twelve
-    // bytes of X and Y, which stand first in an entry, are compared as one key.
-    static_assert(offsetof(MapEntry, Y) == kReal48Size && sizeof(Real48) == kReal48Size);
-    std::uint64_t key_low;
-    std::uint32_t key_high;
-    unsigned char key[2 * kReal48Size];
-    std::memcpy(key, x.bytes.data(), kReal48Size);
-    std::memcpy(key + kReal48Size, y.bytes.data(), kReal48Size);
-    std::memcpy(&key_low, key, sizeof key_low);
-    std::memcpy(&key_high, key + sizeof key_low, sizeof key_high);
-    for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
-      const auto* entry =
-          reinterpret_cast<const unsigned char*>(&planets.PlanetMap[static_cast<std::size_t>(k)]);
-      std::uint64_t low;
-      std::uint32_t high;
-      std::memcpy(&low, entry, sizeof low);
-      std::memcpy(&high, entry + sizeof low, sizeof high);
-      if (low == key_low && high == key_high) found = k;
+  // From the highest number down: the first match is the one that counts.
+  for (std::int16_t k = planets.PlanetCount; k >= 1; --k) {
+    const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
+    if (e.X == x && e.Y == y) {
+      planets.PlanetSeen[static_cast<std::size_t>(k)] = true;
+      return k;
     }
   }
-  if (found == kNoPlanet) Fail(201);
-  planets.PlanetSeen[static_cast<std::size_t>(found)] = true;
-  return found;
+  Fail(201);
 }
 
 std::int16_t FindPlanetByName(Run& run, std::string_view name) {
   const PlanetTables& planets = run.Planets;
-  std::int16_t found = kNoPlanet;
-  for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
-    if (planets.PlanetNames[static_cast<std::size_t>(k)] == name) found = k;
+  for (std::int16_t k = planets.PlanetCount; k >= 1; --k) {
+    if (planets.PlanetNames[static_cast<std::size_t>(k)] == name) return k;
   }
-  if (found == kNoPlanet) Fail(41);
-  return found;
+  Fail(41);
 }
 
 }  // namespace orv

@@ -94,6 +94,27 @@ TEST(FindPlanet, HighestNumberWinsAndOnlyPositionMarksSeen) {
   EXPECT_EQ(Code([&] { FindPlanetByPosition(run, ToReal("5.01"), ToReal("6")); }), 201);
 }
 
+// A map file may hold a 0 whose other five bytes are not 0: it is the same
+// value as every other 0, while reals that are not 0 match only byte for byte.
+TEST(FindPlanet, PositionsCompareAsValues) {
+  MemoryHost host;
+  orv::Run run(host);
+  PlanetTables& p = run.Planets;
+  p.PlanetCount = 3;
+  Real48 odd_zero;
+  odd_zero.bytes = {0x00, 0x11, 0x22, 0x33, 0x44, 0xD5};
+  p.PlanetMap[1] = MapEntry{ToReal("7"), odd_zero, {}, {}};
+  p.PlanetMap[2] = MapEntry{odd_zero, ToReal("6"), {}, {}};
+  p.PlanetMap[3] = MapEntry{ToReal("5"), ToReal("6"), {}, {}};
+  EXPECT_EQ(FindPlanetByPosition(run, ToReal("0"), ToReal("6")), 2);
+  EXPECT_EQ(FindPlanetByPosition(run, ToReal("7"), ToReal("-0")), 1);
+  EXPECT_EQ(FindPlanetByPosition(run, ToReal("5"), ToReal("6")), 3);
+  EXPECT_TRUE(p.PlanetSeen[1] && p.PlanetSeen[2] && p.PlanetSeen[3]);
+  Real48 near_six = ToReal("6");
+  near_six.bytes[1] ^= 1;  // the lowest fraction bit
+  EXPECT_EQ(Code([&] { FindPlanetByPosition(run, ToReal("5"), near_six); }), 201);
+}
+
 TEST(EncodeMap, RecordsAreTheFourRealsInOrder) {
   PlanetTables p;
   p.PlanetCount = 1;
