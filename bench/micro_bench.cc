@@ -86,14 +86,16 @@ void RunSearch(benchmark::State& state, std::string_view wanted, Search search) 
 
 void BM_FindLineAt(benchmark::State& state) {
   const std::string dashes(80, '-');
-  RunSearch(state, dashes,
-            [&](SourceReport& r, Text& line) { return FindLineAt(r, dashes, 1, true, line); });
+  RunSearch(state, dashes, [&](SourceReport& r, Text& line) {
+    return FindLineAt(r, dashes, 1, SearchFrom::kFirstLine, line);
+  });
 }
 BENCHMARK(BM_FindLineAt);
 
 void BM_FindLineEnd(benchmark::State& state) {
-  RunSearch(state, "\t\tHumans Planets",
-            [](SourceReport& r, Text& line) { return FindLineEnd(r, "Planets", false, line); });
+  RunSearch(state, "\t\tHumans Planets", [](SourceReport& r, Text& line) {
+    return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine, line);
+  });
 }
 BENCHMARK(BM_FindLineEnd);
 

@@ -82,8 +82,8 @@ void ConvertRaceTable(Run& run, std::string_view heading) {
 }  // namespace
 
 void ConvertGroupLists(Run& run) {
-  if (!FindLineEnd(run.Source, "Planets", false, run.FoundLine)) Fail(108);
-  while (FindLineEnd(run.Source, "Groups", false, run.FoundLine)) {
+  if (!FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine, run.FoundLine)) Fail(108);
+  while (FindLineEnd(run.Source, "Groups", SearchFrom::kCurrentLine, run.FoundLine)) {
     SplitWords(run.FoundLine, run.Words);
     if (run.Words[1] == "Your") {
       if (!FindNextSection(run.Source, "G#TDWS", run.CurrentLine)) Fail(108);

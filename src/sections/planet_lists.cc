@@ -125,7 +125,7 @@ void ConvertRow(Run& run, ListKind kind, bool may_store) {
 }  // namespace
 
 void ConvertPlanetLists(Run& run) {
-  while (FindLineEnd(run.Source, "Planets", false, run.FoundLine)) {
+  while (FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine, run.FoundLine)) {
     SplitWords(run.FoundLine, run.Words);
     ListKind kind = KindOf(run.Words[1]);
     const Word title1(run.Words[1]);

@@ -24,7 +24,7 @@ Real48 ShipMass(const WordList& words) {
 }  // namespace
 
 void ConvertShipTypes(Run& run) {
-  while (FindLineEnd(run.Source, "Ship Types", false, run.FoundLine)) {
+  while (FindLineEnd(run.Source, "Ship Types", SearchFrom::kCurrentLine, run.FoundLine)) {
     WriteLine(run, run.FoundLine);
     if (!FindNextSection(run.Source, "NDAWSC", run.FoundLine)) Fail(104);
     WriteLine(run, "");

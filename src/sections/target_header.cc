@@ -22,8 +22,8 @@ void WriteTargetHeader(Run& run) {
     source.ReadLine(run.CurrentLine);
   } while (!run.CurrentLine.empty());
 
-  if (!FindLineAt(source, kDashes, 1, true, run.FoundLine)) Fail(100);
-  if (!FindLineAt(source, kDashes, 1, false, run.FoundLine)) Fail(100);
+  if (!FindLineAt(source, kDashes, 1, SearchFrom::kFirstLine, run.FoundLine)) Fail(100);
+  if (!FindLineAt(source, kDashes, 1, SearchFrom::kCurrentLine, run.FoundLine)) Fail(100);
   source.ReadLine(run.CurrentLine);
   SplitWords(run.CurrentLine, run.Words);
   std::string_view size = run.Words[2];

@@ -37,7 +37,7 @@ std::string PositionText(int source_size, int column, int row) {
 }  // namespace
 
 void ConvertUnidentifiedGroups(Run& run) {
-  if (!FindLineAt(run.Source, kDashLine, 1, true, run.FoundLine)) Fail(100);
+  if (!FindLineAt(run.Source, kDashLine, 1, SearchFrom::kFirstLine, run.FoundLine)) Fail(100);
   bool heading_written = false;
   for (int row = 1; row <= kMapRows; ++row) {
     run.Source.ReadLine(run.CurrentLine);

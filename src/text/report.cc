@@ -104,24 +104,25 @@ void SourceReport::SkipToLineWith(std::string_view text, std::size_t from) {
   }
 }
 
-bool FindLineAt(SourceReport& report, std::string_view text, int column, bool rewind, Text& line) {
+bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from,
+                Text& line) {
   line.Clear();
-  if (rewind) report.Rewind();
-  const std::size_t from = static_cast<std::size_t>(column - 1);
+  if (from == SearchFrom::kFirstLine) report.Rewind();
+  const std::size_t offset = static_cast<std::size_t>(column - 1);
   // Only a line that holds the text can fit; the lines before the first such
   // line need not be read one by one.
-  if (!text.empty() && from + text.size() <= kMaxLineLength) report.SkipToLineWith(text, from);
+  if (!text.empty() && offset + text.size() <= kMaxLineLength) report.SkipToLineWith(text, offset);
   std::string_view read;
   bool ok = SearchLines(report, read, [&](std::string_view s) {
-    return s.size() >= from + text.size() && s.substr(from, text.size()) == text;
+    return s.size() >= offset + text.size() && s.substr(offset, text.size()) == text;
   });
   if (ok) line.Assign(read);
   return ok;
 }
 
-bool FindLineEnd(SourceReport& report, std::string_view text, bool rewind, Text& line) {
+bool FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from, Text& line) {
   line.Clear();
-  if (rewind) report.Rewind();
+  if (from == SearchFrom::kFirstLine) report.Rewind();
   std::string_view read;
   // The last character first: it rules out nearly every line without a call.
   bool ok = SearchLines(report, read, [&](std::string_view s) {
@@ -134,8 +135,8 @@ bool FindLineEnd(SourceReport& report, std::string_view text, bool rewind, Text&
 bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& line) {
   report.Rewind();
   std::string_view read;
-  bool ok = SearchLines(report, read,
-                        [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
+  bool ok =
+      SearchLines(report, read, [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
   line.Assign(read);  // on failure, the last line read
   return ok;
 }
@@ -143,8 +144,8 @@ bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& lin
 bool FindNextSection(SourceReport& report, std::string_view text, Text& line) {
   line.Clear();
   std::string_view read;
-  bool ok = SearchLines(report, read,
-                        [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
+  bool ok =
+      SearchLines(report, read, [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
   if (ok) line.Assign(read);
   return ok;
 }

@@ -43,12 +43,17 @@ class SourceReport {
   std::size_t end_ = 0;  // the first Ctrl-Z, or the size of the bytes
 };
 
+// Where FindLineAt and FindLineEnd begin: at the report's current line, or
+// rewound to its first line.
+enum class SearchFrom { kCurrentLine, kFirstLine };
+
 // A line that holds `text` from `column` (counting from 1) on.
 // On failure `line` is left empty.
-bool FindLineAt(SourceReport& report, std::string_view text, int column, bool rewind, Text& line);
+bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from,
+                Text& line);
 
 // A line whose last characters are `text`. On failure `line` is left empty.
-bool FindLineEnd(SourceReport& report, std::string_view text, bool rewind, Text& line);
+bool FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from, Text& line);
 
 // From the first line, a line whose blank-free form begins with `text`. On
 // failure `line` holds the last line read.

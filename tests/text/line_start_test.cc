@@ -37,7 +37,8 @@ TEST(FindLineAt, FindsTheTextOnlyWhereALineBegins) {
   for (const LineStartCase& c : cases) {
     SourceReport report(c.bytes);
     Text line, next;
-    EXPECT_EQ(FindLineAt(report, "---", c.column, false, line), c.found) << c.name;
+    EXPECT_EQ(FindLineAt(report, "---", c.column, SearchFrom::kCurrentLine, line), c.found)
+        << c.name;
     EXPECT_EQ(line.view(), c.line) << c.name;
     report.ReadLine(next);
     EXPECT_EQ(next.view(), c.next) << c.name;

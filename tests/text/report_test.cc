@@ -108,12 +108,18 @@ struct Search {
 };
 
 const Search kSearches[] = {
-    {"FindLineAt", [](SourceReport& r, Text& l) { return FindLineAt(r, "Planets", 6, false, l); }},
+    {"FindLineAt",
+     [](SourceReport& r, Text& l) {
+       return FindLineAt(r, "Planets", 6, SearchFrom::kCurrentLine, l);
+     }},
     {"FindLineAt rewinding",
-     [](SourceReport& r, Text& l) { return FindLineAt(r, "Planets", 6, true, l); }},
-    {"FindLineEnd", [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", false, l); }},
+     [](SourceReport& r, Text& l) {
+       return FindLineAt(r, "Planets", 6, SearchFrom::kFirstLine, l);
+     }},
+    {"FindLineEnd", [](SourceReport& r,
+                       Text& l) { return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine, l); }},
     {"FindLineEnd rewinding",
-     [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", true, l); }},
+     [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", SearchFrom::kFirstLine, l); }},
     {"FindSectionFromStart",
      [](SourceReport& r, Text& l) { return FindSectionFromStart(r, "YourPlanets", l); }},
     {"FindNextSection",
@@ -197,14 +203,14 @@ TEST(Search, SeesOnlyTheFirst255CharactersOfALongLine) {
   Text line;
 
   SourceReport report(bytes);
-  EXPECT_FALSE(FindLineAt(report, "Planets", 250, false, line));
-  EXPECT_TRUE(FindLineAt(report, "Planet", 250, false, line));
+  EXPECT_FALSE(FindLineAt(report, "Planets", 250, SearchFrom::kCurrentLine, line));
+  EXPECT_TRUE(FindLineAt(report, "Planet", 250, SearchFrom::kCurrentLine, line));
   EXPECT_EQ(line.view(), long_line.substr(0, 255));
   EXPECT_EQ(NextLine(report), "next");
 
   SourceReport ends(head + "xxxxxxxxxxxxx" + "Planets\r\nnext\r\nlast\r\n");  // 269 characters
-  EXPECT_FALSE(FindLineEnd(ends, "Planets", false, line));
-  EXPECT_TRUE(FindLineEnd(ends, "xxxxxx", false, line));
+  EXPECT_FALSE(FindLineEnd(ends, "Planets", SearchFrom::kCurrentLine, line));
+  EXPECT_TRUE(FindLineEnd(ends, "xxxxxx", SearchFrom::kCurrentLine, line));
   EXPECT_EQ(NextLine(ends), "next");
 }
 
@@ -229,7 +235,7 @@ TEST(FindLineAt, TextMustStandAtTheColumn) {
   for (const Case& c : cases) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
     Text line;
-    EXPECT_EQ(FindLineAt(report, c.text, c.column, false, line), c.want)
+    EXPECT_EQ(FindLineAt(report, c.text, c.column, SearchFrom::kCurrentLine, line), c.want)
         << "line \"" << c.line << "\" column " << c.column;
   }
 }
@@ -246,7 +252,8 @@ TEST(FindLineEnd, TextMustEndTheLine) {
   for (const Case& c : cases) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
     Text line;
-    EXPECT_EQ(FindLineEnd(report, "Planets", false, line), c.want) << "line \"" << c.line << "\"";
+    EXPECT_EQ(FindLineEnd(report, "Planets", SearchFrom::kCurrentLine, line), c.want)
+        << "line \"" << c.line << "\"";
     if (c.want) {
       EXPECT_EQ(line.view(), c.line);
     }
@@ -298,7 +305,7 @@ TEST(Search, LineFeedOnlyReportIsOneLongLine) {
   SourceReport report(bytes);
   EXPECT_FALSE(FindNextSection(report, "StatusofPlayers", line));
   EXPECT_FALSE(FindNextSection(report, "NDWSCPI#R", line));
-  EXPECT_FALSE(FindLineEnd(report, "Planets", true, line));
+  EXPECT_FALSE(FindLineEnd(report, "Planets", SearchFrom::kFirstLine, line));
   EXPECT_FALSE(FindSectionFromStart(report, "Orvane", line));
   EXPECT_EQ(line.view(), bytes);  // the whole report, read as its one line
 
