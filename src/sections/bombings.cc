@@ -1,10 +1,34 @@
 // Bombings: rewinds the source report and reads on to the first bombings
 // table; writes each row with the planet's number before its name and the
 // fourth word again before "Wiped". Leaves the report just after the table.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "planets/planets.h"
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
+
+namespace {
+
+// Words 1 to 9 with the planet's number after word 2, cut at 255 characters
+// as a line is; word 4 again and "Wiped" follow uncut.
+std::string BombingRow(const WordList& w, std::int16_t planet) {
+  Text fields(w[1]);
+  fields.Append(" ");
+  fields.Append(w[2]);
+  fields.Append(" ");
+  fields.Append(IntText(planet));
+  for (int k = 3; k <= 9; ++k) {
+    fields.Append(" ");
+    fields.Append(w[k]);
+  }
+  return std::string(fields.view()) + " " + std::string(w[4]) + " Wiped";
+}
+
+}  // namespace
 
 void ConvertBombings(Run& run) {
   run.Source.Rewind();
@@ -13,29 +37,9 @@ void ConvertBombings(Run& run) {
   WriteLine(run, "");
   if (!FindNextSection(run.Source, "WONPIP$MC", run.FoundLine)) Fail(42);
   WriteLine(run, "W O # N P I P $ M C A");
-  // The line after the column letters is a row whatever it holds; the
-  // first empty line ends the table (a read at the end of the report is one).
-  run.Source.ReadLine(run.CurrentLine);
-  do {
-    SplitWords(run.CurrentLine, run.Words);
-    const WordList& w = run.Words;
-    const std::int16_t planet = FindPlanetByName(run, w[3]);
-    // The first ten fields are rebuilt in CurrentLine, which cuts them at
-    // 255 characters; the repeated fourth word and "Wiped" follow uncut.
-    Text& row = run.CurrentLine;
-    row.Assign(w[1]);
-    row.Append(" ");
-    row.Append(w[2]);
-    row.Append(" ");
-    row.Append(IntText(planet));
-    for (int k = 3; k <= 9; ++k) {
-      row.Append(" ");
-      row.Append(w[k]);
-    }
-    WriteLine(run, std::string(row.view()) + " " + std::string(w[4]) + " Wiped");
-    run.Source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
-  WriteLine(run, "");
+  ConvertRows(run, [&run](std::string_view, const WordList& w) {
+    return BombingRow(w, FindPlanetByName(run, w[3]));
+  });
 }
 
 }  // namespace orv

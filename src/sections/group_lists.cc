@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -18,8 +19,10 @@ struct OwnLayout {
   bool HasO = false;  // word 12 is "O"
 };
 
-std::string OwnRow(Run& run, const OwnLayout& layout) {
-  const WordList& w = run.Words;
+// A row of the own table in the target's columns. A group in space in a table
+// without an O column gets a planet number drawn at random from the run's
+// generator, one draw a row.
+std::string OwnRow(const WordList& w, const OwnLayout& layout, Run& run) {
   std::string line;
   line.reserve(2 * kMaxLineLength);  // one allocation for the row
   for (std::size_t k = 1; k <= 10; ++k) {
@@ -54,29 +57,22 @@ void ConvertOwnTable(Run& run) {
   WriteLine(run, "\t\tYour Groups");
   WriteLine(run, "");
   WriteLine(run, "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
-  // The line after the column-letter line is a row whatever it holds.
-  run.Source.ReadLine(run.CurrentLine);
   SeedRandom(run);
-  do {
-    SplitWords(run.CurrentLine, run.Words);
-    WriteLine(run, OwnRow(run, layout));
-    run.Source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
-  WriteLine(run, "");
+  ConvertRows(run, [&](std::string_view, const WordList& w) { return OwnRow(w, layout, run); });
+}
+
+// Another race's row as it stands, with two zero columns after it.
+FixedText<kMaxLineLength + 4> RaceRow(std::string_view row) {
+  FixedText<kMaxLineLength + 4> line(row);  // in place, no allocation
+  line.Append(" 0 0");
+  return line;
 }
 
 void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, heading);
   WriteLine(run, "");
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-  run.Source.ReadLine(run.CurrentLine);
-  do {
-    FixedText<kMaxLineLength + 4> line(run.CurrentLine.view());  // in place, no allocation
-    line.Append(" 0 0");
-    WriteLine(run, line);
-    run.Source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
-  WriteLine(run, "");
+  ConvertRows(run, RaceRow);
 }
 
 }  // namespace

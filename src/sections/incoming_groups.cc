@@ -2,6 +2,7 @@
 // report (after its table, or the first line) to the incoming groups table,
 // and copies its title, column-letter line and rows as they stand.
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -11,12 +12,7 @@ void ConvertIncomingGroups(Run& run) {
   WriteLine(run, "");
   if (!FindNextSection(run.Source, "ODRSM", run.FoundLine)) Fail(106);
   WriteLine(run, run.FoundLine);
-  // The copy includes the empty line that closes the table; a read at the
-  // end of the report is empty, so the loop always ends.
-  do {
-    run.Source.ReadLine(run.CurrentLine);
-    WriteLine(run, run.CurrentLine);
-  } while (!run.CurrentLine.empty());
+  CopyRows(run);
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include "planets/planets.h"
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -54,16 +55,11 @@ Real48 KeepLarger(Real48& stored, const Real48& read, bool may_store) {
   return stored;
 }
 
-// Converts the row in CurrentLine and writes it. `may_store` is false for the
-// empty first row of a list without rows: it is written as a row of its kind,
-// but it changes no stored value.
-void ConvertRow(Run& run, ListKind kind, bool may_store) {
-  SplitWords(run.CurrentLine, run.Words);
-  const WordList& w = run.Words;
-  std::int16_t number = FindPlanetByPosition(run, ToReal(w[2]), ToReal(w[3]));
-  MapEntry& entry = run.Planets.PlanetMap[number];
-  Text& line = run.CurrentLine;
-  line.Assign(IntText(number));
+// The row of planet `number` in the target's columns, cut at 255 characters;
+// brings the planet's map entry up to date unless `may_store` is false.
+Text PlanetRow(ListKind kind, const WordList& w, std::int16_t number, MapEntry& entry,
+               bool may_store) {
+  Text line(IntText(number));
   line.Append("  ");
   line.Append(w[2]);
   line.Append(" ");
@@ -119,7 +115,7 @@ void ConvertRow(Run& run, ListKind kind, bool may_store) {
       break;
     }
   }
-  WriteLine(run, line);
+  return line;
 }
 
 }  // namespace
@@ -127,20 +123,16 @@ void ConvertRow(Run& run, ListKind kind, bool may_store) {
 void ConvertPlanetLists(Run& run) {
   while (FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine, run.FoundLine)) {
     SplitWords(run.FoundLine, run.Words);
-    ListKind kind = KindOf(run.Words[1]);
-    const Word title1(run.Words[1]);
-    const Word title2(run.Words[2]);
+    const ListKind kind = KindOf(run.Words[1]);
     if (!FindNextSection(run.Source, "NXY", run.CurrentLine)) Fail(107);
-    WriteHeading(run, kind, title1, title2);
-    // The line after the column-letter line is a row whatever it holds.
-    run.Source.ReadLine(run.CurrentLine);
-    ConvertRow(run, kind, !run.CurrentLine.empty());
-    for (;;) {
-      run.Source.ReadLine(run.CurrentLine);
-      if (run.CurrentLine.empty()) break;
-      ConvertRow(run, kind, true);
-    }
-    WriteLine(run, "");
+    WriteHeading(run, kind, run.Words[1], run.Words[2]);
+    ConvertRows(run, [&](std::string_view row, const WordList& w) {
+      const std::int16_t number = FindPlanetByPosition(run, ToReal(w[2]), ToReal(w[3]));
+      // Only the first row can be empty (a list without rows): it is written
+      // as a row of its kind, but it changes no stored value.
+      return PlanetRow(kind, w, number, run.Planets.PlanetMap[static_cast<std::size_t>(number)],
+                       !row.empty());
+    });
   }
 }
 

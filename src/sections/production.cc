@@ -1,12 +1,30 @@
 // Ships in production: reads on from where the routes step left the source
 // report to the production table, and writes each row's first four words with
 // the planet's number in front and two zero columns after.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "planets/planets.h"
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
+
+namespace {
+
+// The planet's number, the row's first four words and two zero columns.
+std::string ProductionRow(const WordList& w, std::int16_t planet) {
+  std::string line = IntText(planet);
+  for (std::size_t k = 1; k <= 4; ++k) {
+    line += ' ';
+    line += w[k];
+  }
+  line += " 0 0";
+  return line;
+}
+
+}  // namespace
 
 void ConvertProduction(Run& run) {
   if (!FindNextSection(run.Source, "ShipsInProduction", run.FoundLine)) return;
@@ -14,21 +32,9 @@ void ConvertProduction(Run& run) {
   WriteLine(run, "");
   if (!FindNextSection(run.Source, "NPNU", run.FoundLine)) Fail(72);
   WriteLine(run, "# N S C P L M");
-  // The line after the column-letter line is a row whatever it holds.
-  run.Source.ReadLine(run.CurrentLine);
-  do {
-    SplitWords(run.CurrentLine, run.Words);
-    const WordList& w = run.Words;
-    std::string line = IntText(FindPlanetByName(run, w[1]));
-    for (std::size_t k = 1; k <= 4; ++k) {
-      line += ' ';
-      line += w[k];
-    }
-    line += " 0 0";
-    WriteLine(run, line);
-    run.Source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
-  WriteLine(run, "");
+  ConvertRows(run, [&run](std::string_view, const WordList& w) {
+    return ProductionRow(w, FindPlanetByName(run, w[1]));
+  });
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 // first line) to the routes table, and copies its column-letter line and rows
 // under the fixed title "Your Routes".
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -11,11 +12,7 @@ void ConvertRoutes(Run& run) {
   WriteLine(run, "\t\tYour Routes");
   WriteLine(run, "");
   WriteLine(run, run.FoundLine);
-  // The copy includes the empty line that closes the table.
-  do {
-    run.Source.ReadLine(run.CurrentLine);
-    WriteLine(run, run.CurrentLine);
-  } while (!run.CurrentLine.empty());
+  CopyRows(run);
 }
 
 }  // namespace orv

@@ -2,8 +2,11 @@
 // later table whose title ends in "Ship Types", and copies each one with the
 // ship's mass appended to every row. The last, failed search rewinds.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -21,6 +24,11 @@ Real48 ShipMass(const WordList& words) {
   return StoreReal(drive + weapons + shields + cargo + (weapons / 2.0L) * extra);
 }
 
+// The row as it stands, with its mass after it.
+std::string ShipTypeRow(std::string_view row, const WordList& words) {
+  return std::string(row) + " " + RealText(ShipMass(words), 1, 2);
+}
+
 }  // namespace
 
 void ConvertShipTypes(Run& run) {
@@ -29,16 +37,7 @@ void ConvertShipTypes(Run& run) {
     if (!FindNextSection(run.Source, "NDAWSC", run.FoundLine)) Fail(104);
     WriteLine(run, "");
     WriteLine(run, std::string(run.FoundLine.view()) + " M");
-    // The line after the column letters is a row whatever it holds; the
-    // first empty line ends the table (a read at the end of the report is one).
-    run.Source.ReadLine(run.CurrentLine);
-    do {
-      SplitWords(run.CurrentLine, run.Words);
-      WriteLine(run,
-                std::string(run.CurrentLine.view()) + " " + RealText(ShipMass(run.Words), 1, 2));
-      run.Source.ReadLine(run.CurrentLine);
-    } while (!run.CurrentLine.empty());
-    WriteLine(run, "");
+    ConvertRows(run, ShipTypeRow);
   }
 }
 

@@ -2,6 +2,8 @@
 // of Players table twice, once to add up the votes for the vote block and the
 // total, once to write the rows with their votes and the fixed unidentified row.
 // Leaves the report just after the last row read.
+#include <string_view>
+
 #include "sections/sections.h"
 
 namespace orv {
@@ -18,6 +20,23 @@ void FindStatusTable(Run& run) {
 
 // A race's votes: its P column (word 6) in thousands.
 Real48 RowVotes(const WordList& words) { return StoreReal(RealValue(ToReal(words[6])) / 1000.0L); }
+
+// A status row with the race's votes after it, cut at 255 characters. The own
+// race's relation column holds a hyphen instead.
+Text StatusRow(const WordList& w, std::string_view race_name) {
+  Text row(w[1]);
+  row.Append("\t");
+  row.Append(w[2]);
+  for (int k = 3; k <= 8; ++k) {
+    row.Append(" ");
+    row.Append(w[k]);
+  }
+  row.Append(" ");
+  row.Append(w[1] == race_name ? std::string_view(" -") : w[9]);
+  row.Append(" ");
+  row.Append(RealText(RowVotes(w), 1, 2));
+  return row;
+}
 
 }  // namespace
 
@@ -47,22 +66,7 @@ void ConvertVoteAndStatus(Run& run) {
   for (int i = 0; i < rows; ++i) {
     run.Source.ReadLine(run.CurrentLine);
     SplitWords(run.CurrentLine, run.Words);
-    const WordList& w = run.Words;
-    // The row is rebuilt in CurrentLine, which cuts it at 255 characters.
-    Text& row = run.CurrentLine;
-    row.Assign(w[1]);
-    row.Append("\t");
-    row.Append(w[2]);
-    for (int k = 3; k <= 8; ++k) {
-      row.Append(" ");
-      row.Append(w[k]);
-    }
-    row.Append(" ");
-    // The own race's relation column holds a hyphen instead.
-    row.Append(w[1] == run.RaceName.view() ? std::string_view(" -") : w[9]);
-    row.Append(" ");
-    row.Append(RealText(RowVotes(w), 1, 2));
-    WriteLine(run, row);
+    WriteLine(run, StatusRow(run.Words, run.RaceName));
   }
   WriteLine(run, "Unidentyfied  0 0 0 0 0 0 0 War 0");
   WriteLine(run, "");

@@ -1,0 +1,43 @@
+// The two ways of taking a table's rows.
+//
+// A table ends at its first empty line (a line of blanks is a row), and a
+// line read past the end of the report is empty, so both row loops also end
+// at the end of the report.
+#pragma once
+
+#include <string_view>
+#include <type_traits>
+
+#include "core/run.h"
+
+namespace orv {
+
+// Copies the lines after the current one as they are read, up to and
+// including the first empty line.
+void CopyRows(Run& run);
+
+// Converts the rows under the column-letter line read last: the next line is
+// the first row whatever it holds, and the first empty line after it ends
+// the table without being handed on. Each row goes, as read, to
+// `convert_row`, and what that returns is written as its line; one empty line
+// closes the table. A converter that takes a WordList as well gets the row's
+// words with it.
+// Example: ConvertRows(run, [](std::string_view row) { return ...; }).
+template <typename ConvertRow>
+void ConvertRows(Run& run, ConvertRow convert_row) {
+  constexpr bool kTakesWords = std::is_invocable_v<ConvertRow&, std::string_view, const WordList&>;
+  WordList words;
+  run.Source.ReadLine(run.CurrentLine);
+  do {
+    if constexpr (kTakesWords) {
+      SplitWords(run.CurrentLine, words);
+      WriteLine(run, convert_row(run.CurrentLine.view(), words));
+    } else {
+      WriteLine(run, convert_row(run.CurrentLine.view()));
+    }
+    run.Source.ReadLine(run.CurrentLine);
+  } while (!run.CurrentLine.empty());
+  WriteLine(run, "");
+}
+
+}  // namespace orv

@@ -1,0 +1,79 @@
+// The two row loops every table step is built on.
+#include "sections/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/crlf.h"
+#include "support/memory_host.h"
+
+namespace orv {
+namespace {
+
+// The rows of each case stand after a first line, the line read last.
+struct LoopCase {
+  const char* name;
+  const char* report;        // LF line ends
+  const char* copied;        // what CopyRows writes, LF line ends
+  const char* copy_next;     // the line read after it
+  const char* converted;     // what ConvertRows writes with a "<row>" converter
+  const char* convert_next;  // the line read after it
+};
+
+constexpr LoopCase kLoopCases[] = {
+    {"rows up to an empty line", "N X\na\n b\n\nafter\n", "a\n b\n\n", "after", "<a>\n< b>\n\n",
+     "after"},
+    // A line of blanks is a row.
+    {"blank row", "N X\n  \na\n\nafter\n", "  \na\n\n", "after", "<  >\n<a>\n\n", "after"},
+    // The line right after the column letters is a row even when empty.
+    {"no rows", "N X\n\nafter\n\nlast\n", "\n", "after", "<>\n<after>\n\n", "last"},
+    // A read past the end is empty, so a table that runs to the end ends there.
+    {"table runs to the end", "N X\na\nb", "a\nb\n\n", "", "<a>\n<b>\n\n", ""},
+    {"nothing after the column letters", "N X", "\n", "", "<>\n\n", ""},
+};
+
+std::unique_ptr<orv::Run> RunAtFirstLine(MemoryHost& host, std::string_view report) {
+  auto run = std::make_unique<orv::Run>(host);
+  run->Source.Load(WithCrLf(report));
+  run->Source.ReadLine(run->CurrentLine);
+  return run;
+}
+
+TEST(CopyRows, WritesEveryLineUpToAndWithTheFirstEmptyOne) {
+  for (const LoopCase& c : kLoopCases) {
+    MemoryHost host;
+    auto run = RunAtFirstLine(host, c.report);
+    CopyRows(*run);
+    EXPECT_EQ(run->TargetBuffer, WithCrLf(c.copied)) << c.name;
+    Text next;
+    run->Source.ReadLine(next);
+    EXPECT_EQ(next.view(), c.copy_next) << c.name;
+  }
+}
+
+TEST(ConvertRows, ConvertsFromTheFirstLineOnAndClosesWithOneEmptyLine) {
+  for (const LoopCase& c : kLoopCases) {
+    MemoryHost host;
+    auto run = RunAtFirstLine(host, c.report);
+    ConvertRows(*run, [](std::string_view row) { return "<" + std::string(row) + ">"; });
+    EXPECT_EQ(run->TargetBuffer, WithCrLf(c.converted)) << c.name;
+    Text next;
+    run->Source.ReadLine(next);
+    EXPECT_EQ(next.view(), c.convert_next) << c.name;
+  }
+}
+
+TEST(ConvertRows, HandsEachRowItsOwnWords) {
+  MemoryHost host;
+  auto run = RunAtFirstLine(host, "N X\n a  b\nc\n\n");
+  ConvertRows(*run, [](std::string_view row, const WordList& w) {
+    return std::string(w[2]) + "|" + std::string(w[1]) + "|" + std::string(row);
+  });
+  EXPECT_EQ(run->TargetBuffer, WithCrLf("b|a| a  b\n|c|c\n\n"));
+}
+
+}  // namespace
+}  // namespace orv
