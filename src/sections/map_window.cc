@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
@@ -11,12 +12,11 @@ void WriteMapWindow(Run& run) {
   const std::string size = IntText(run.TargetSize);
   const std::string centre =
       RealText(StoreReal(static_cast<long double>(run.TargetSize) / 4.0L), 1, 2);
-  const std::string dashes(80, '-');
   WriteLine(run, "\t\tMap around (" + centre + "," + centre + ") size " + size);
   WriteLine(run, "");
   WriteLine(run, "0,0\t\t\t\t\t\t\t\t\t" + size + ",0");
-  WriteLine(run, dashes);
-  WriteLine(run, dashes);
+  WriteLine(run, kDashLine);
+  WriteLine(run, kDashLine);
   WriteLine(run, size + ",0\t\t\t\t\t\t\t\t\t" + size + "," + size);
   WriteLine(run, "");
 }

@@ -2,6 +2,11 @@
 
 namespace orv {
 
+bool FindStatusTable(SourceReport& report, Text& line) {
+  return FindNextSection(report, "StatusofPlayers", line) &&
+         FindNextSection(report, "NDWSCPI#R", line);
+}
+
 void CopyRows(Run& run) {
   do {
     run.Source.ReadLine(run.CurrentLine);

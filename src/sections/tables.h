@@ -1,4 +1,6 @@
-// The two ways of taking a table's rows.
+// What more than one step reads of the source report's layout: the status
+// table, the line of dashes around the text map, and the two ways of taking
+// a table's rows.
 //
 // A table ends at its first empty line (a line of blanks is a row), and a
 // line read past the end of the report is empty, so both row loops also end
@@ -11,6 +13,16 @@
 #include "core/run.h"
 
 namespace orv {
+
+// The line of 80 dashes above and below the text map; the target report's
+// map window is framed by the same line.
+inline constexpr std::string_view kDashLine =
+    "--------------------------------------------------------------------------------";
+
+// Reads on to the Status of Players title and its column-letter line, which
+// is left in `line`. False when either is missing; the report is then
+// rewound, as after every failed search.
+bool FindStatusTable(SourceReport& report, Text& line);
 
 // Copies the lines after the current one as they are read, up to and
 // including the first empty line.

@@ -2,28 +2,21 @@
 // below the text map, and the number of planets and of players, counted in
 // the status table. Rewinds the source report when done.
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
-namespace {
-
-const std::string_view kDashes(
-    "--------------------------------------------------------------------------------");
-
-}  // namespace
-
 void WriteTargetHeader(Run& run) {
   SourceReport& source = run.Source;
-  if (!FindNextSection(source, "StatusofPlayers", run.FoundLine)) Fail(99);
-  if (!FindNextSection(source, "NDWSCPI#R", run.FoundLine)) Fail(99);
+  if (!FindStatusTable(source, run.FoundLine)) Fail(99);
   // The lines after the column letters up to and including the first empty one.
   do {
     run.PlayerCount = static_cast<std::int16_t>(run.PlayerCount + 1);
     source.ReadLine(run.CurrentLine);
   } while (!run.CurrentLine.empty());
 
-  if (!FindLineAt(source, kDashes, 1, SearchFrom::kFirstLine, run.FoundLine)) Fail(100);
-  if (!FindLineAt(source, kDashes, 1, SearchFrom::kCurrentLine, run.FoundLine)) Fail(100);
+  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kFirstLine, run.FoundLine)) Fail(100);
+  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kCurrentLine, run.FoundLine)) Fail(100);
   source.ReadLine(run.CurrentLine);
   SplitWords(run.CurrentLine, run.Words);
   std::string_view size = run.Words[2];

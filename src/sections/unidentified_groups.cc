@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
 namespace {
 
-constexpr std::string_view kDashLine =
-    "--------------------------------------------------------------------------------";
 constexpr int kMapRows = 40;
 constexpr int kTabStops[] = {1, 9, 17, 25, 33, 41, 49, 57, 65, 73};
 

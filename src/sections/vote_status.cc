@@ -5,18 +5,11 @@
 #include <string_view>
 
 #include "sections/sections.h"
+#include "sections/tables.h"
 
 namespace orv {
 
 namespace {
-
-// Finds the status title and its column-letter line from the first line;
-// the column-letter line is left in FoundLine.
-void FindStatusTable(Run& run) {
-  run.Source.Rewind();
-  if (!FindNextSection(run.Source, "StatusofPlayers", run.FoundLine)) Fail(103);
-  if (!FindNextSection(run.Source, "NDWSCPI#R", run.FoundLine)) Fail(103);
-}
 
 // A race's votes: its P column (word 6) in thousands.
 Real48 RowVotes(const WordList& words) { return StoreReal(RealValue(ToReal(words[6])) / 1000.0L); }
@@ -43,7 +36,8 @@ Text StatusRow(const WordList& w, std::string_view race_name) {
 void ConvertVoteAndStatus(Run& run) {
   const int rows = run.PlayerCount - 1;
 
-  FindStatusTable(run);
+  run.Source.Rewind();
+  if (!FindStatusTable(run.Source, run.FoundLine)) Fail(103);
   Real48 own_votes;
   Real48 total_votes;
   for (int i = 0; i < rows; ++i) {
@@ -61,7 +55,8 @@ void ConvertVoteAndStatus(Run& run) {
   WriteLine(run, "\t\tStatus of Players (total " + RealText(total_votes, 1, 2) + " votes)");
   WriteLine(run, "");
 
-  FindStatusTable(run);
+  run.Source.Rewind();
+  if (!FindStatusTable(run.Source, run.FoundLine)) Fail(103);
   WriteLine(run, std::string(run.FoundLine.view()) + " V");
   for (int i = 0; i < rows; ++i) {
     run.Source.ReadLine(run.CurrentLine);

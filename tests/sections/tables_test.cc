@@ -1,4 +1,4 @@
-// The two row loops every table step is built on.
+// The two row loops every table step is built on, and the status-table search.
 #include "sections/tables.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,30 @@ TEST(ConvertRows, HandsEachRowItsOwnWords) {
     return std::string(w[2]) + "|" + std::string(w[1]) + "|" + std::string(row);
   });
   EXPECT_EQ(run->TargetBuffer, WithCrLf("b|a| a  b\n|c|c\n\n"));
+}
+
+TEST(FindStatusTable, NeedsTheTitleAndThenItsColumnLetters) {
+  struct Case {
+    const char* report;
+    bool found;
+    const char* line;
+  } cases[] = {
+      {"x\n  Status of Players\n N D W S C P I # R\nrow\nend\n", true, " N D W S C P I # R"},
+      {"x\nN D W S C P I # R\nStatus of Players\nrow\nend\n", false, ""},
+      {"x\nStatus of Players\nrow\nend\n", false, ""},
+      // A match on the report's last line counts as not found.
+      {"x\nStatus of Players\nN D W S C P I # R", false, ""},
+  };
+  for (const Case& c : cases) {
+    SourceReport report(WithCrLf(c.report));
+    Text line;
+    EXPECT_EQ(FindStatusTable(report, line), c.found) << c.report;
+    EXPECT_EQ(line.view(), c.line) << c.report;
+    if (c.found) {
+      report.ReadLine(line);
+      EXPECT_EQ(line.view(), "row") << c.report;
+    }
+  }
 }
 
 }  // namespace
