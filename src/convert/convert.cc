@@ -49,14 +49,16 @@ void FindHeaderLine(Run& run) {
 // source report nor the map file, before anything is created.
 void NameFiles(Run& run, const std::vector<std::string>& args) {
   if (IsUnsafeName(run.GameName)) {
-    FailWith(kStatusDataErr, "Unsafe file name in report header: " + std::string(run.GameName.view()));
+    FailWith(kStatusDataErr,
+             "Unsafe file name in report header: " + std::string(run.GameName.view()));
   }
   run.MapName = std::string(run.GameName.view()) + ".map";
   if (args.size() >= 2) {
     run.TargetName = args[1];
   } else {
     std::string prefix(run.RaceName.view().substr(0, kTargetRacePrefix));
-    if (IsUnsafeName(prefix)) FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
+    if (IsUnsafeName(prefix))
+      FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
     run.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
   }
   for (const std::string* input : {&run.SourceName, &run.MapName}) {
@@ -81,7 +83,7 @@ void MakePlanetTables(Run& run) {
   }
 }
 
-void Convert(Run& run, const std::vector<std::string>& args, bool& target_created) {
+void Convert(Run& run, const std::vector<std::string>& args) {
   if (args.empty()) Fail(1);
   run.SourceName = args[0];
   ReadSource(run);
@@ -98,14 +100,12 @@ void Convert(Run& run, const std::vector<std::string>& args, bool& target_create
   if (!run.Io.CreateTarget(run.TargetName, reason)) {
     FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
-  target_created = true;
   run.Source.Rewind();
   run.PlayerCount = 0;
 
   for (Step step : kSteps) step(run);
 
   FlushTarget(run);
-  target_created = false;
   if (!run.Io.CloseTarget(reason)) {
     FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
@@ -123,13 +123,12 @@ void Convert(Run& run, const std::vector<std::string>& args, bool& target_create
 int RunConverter(Host& host, const std::vector<std::string>& args, const RunOptions& options) {
   auto run = std::make_unique<Run>(host);  // the planet tables are large for a stack
   run->Options = options;
-  bool target_created = false;
   std::string line;
   int status = 0;
   host.PrintLine(kBanner);
   host.PrintLine(kVersionLine);
   try {
-    Convert(*run, args, target_created);
+    Convert(*run, args);
     return 0;
   } catch (const RunError& e) {
     status = e.Status;
@@ -138,15 +137,15 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
     status = kStatusDataErr;
     line = e.what();
   }
-  if (target_created) {
-    // What was converted before the error stays in the target report.
-    std::string reason;
-    try {
-      FlushTarget(*run);
-    } catch (const RunError&) {
-    }
-    host.CloseTarget(reason);
+  // What was converted before the error stays in the target report. Before
+  // the target is created nothing is buffered, and closing a target that is
+  // not open, or is closed already, does nothing.
+  std::string reason;
+  try {
+    FlushTarget(*run);
+  } catch (const RunError&) {
   }
+  host.CloseTarget(reason);
   host.PrintLine(line);
   return status;
 }

@@ -26,8 +26,7 @@ class Host {
   virtual int ReadKey() = 0;
 
   // Reads a whole file; on anything but kOk `reason` holds the system's text.
-  virtual ReadResult ReadFile(const std::string& name, std::string& bytes,
-                              std::string& reason) = 0;
+  virtual ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) = 0;
   // Replaces a file with `bytes` as one step: the old content stays whole
   // until the new one is complete.
   virtual bool ReplaceFile(const std::string& name, std::string_view bytes,
@@ -36,7 +35,8 @@ class Host {
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
   // The target report: created (replacing a file of that name), appended to
-  // in order, closed.
+  // in order, closed. Closing a target that is not open does nothing and
+  // succeeds.
   virtual bool CreateTarget(const std::string& name, std::string& reason) = 0;
   virtual bool AppendTarget(std::string_view bytes, std::string& reason) = 0;
   virtual bool CloseTarget(std::string& reason) = 0;
