@@ -16,8 +16,9 @@ void ConvertMessages(Run& run) {
 
   // A found title is never the last line, so this read gets a line of the report.
   run.Source.ReadLine(run.CurrentLine);
-  if (SquashText(run.CurrentLine).empty()) {
-    // One empty line right after the title is dropped.
+  if (SquashedEquals(run.CurrentLine, "")) {
+    // One empty line right after the title (nothing but blanks and control
+    // characters) is dropped.
     if (run.Source.AtEnd()) return;
     run.Source.ReadLine(run.CurrentLine);
   }
@@ -28,7 +29,7 @@ void ConvertMessages(Run& run) {
     WriteLine(run, run.CurrentLine);
     if (run.Source.AtEnd()) return;
     run.Source.ReadLine(run.CurrentLine);
-    if (SquashText(run.CurrentLine) == "StatusofPlayers") return;
+    if (SquashedEquals(run.CurrentLine, "StatusofPlayers")) return;
   }
 }
 

@@ -4,16 +4,6 @@ namespace orv {
 
 namespace {
 
-// The word that starts at or after `pos`, whole; `pos` moves to its end.
-// Empty when only blanks and TABs are left.
-std::string_view NextWord(std::string_view line, std::size_t& pos) {
-  const std::size_t n = line.size();
-  while (pos < n && IsBlankOrTab(line[pos])) ++pos;
-  const std::size_t start = pos;
-  while (pos < n && !IsBlankOrTab(line[pos])) ++pos;
-  return line.substr(start, pos - start);
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -31,17 +21,6 @@ void SplitWords(std::string_view line, WordList& words) {
     if (word.empty()) return;
     w.Assign(word);
   }
-}
-
-std::string_view WordAt(std::string_view line, std::size_t k) {
-  if (k < 1 || k > kMaxWords) return {};
-  std::size_t pos = 0;
-  std::string_view word;
-  for (std::size_t i = 1; i <= k; ++i) {
-    word = NextWord(line, pos);
-    if (word.empty()) return {};
-  }
-  return word.substr(0, kMaxWordLength);
 }
 
 std::int32_t ToInt(std::string_view s) {
@@ -88,15 +67,14 @@ std::string PadInt(std::int32_t n, std::uint16_t width, char fill) {
   return std::string(width - digits.size(), fill) + digits;
 }
 
-Text SquashText(std::string_view s) {
-  char squashed[kMaxLineLength];
-  std::size_t n = 0;
+bool SquashedEquals(std::string_view s, std::string_view text) {
+  std::size_t k = 0;
   for (char c : s) {
     if (static_cast<unsigned char>(c) <= 32) continue;
-    if (n == kMaxLineLength) break;
-    squashed[n++] = c;
+    if (k == text.size() || c != text[k]) return false;
+    ++k;
   }
-  return Text(std::string_view(squashed, n));
+  return k == text.size();
 }
 
 bool BlankFreeStartsWith(std::string_view s, std::string_view prefix) {

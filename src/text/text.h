@@ -64,6 +64,18 @@ struct WordList {
   std::string_view operator[](std::size_t k) const { return Items[k - 1].view(); }
 };
 
+// The word that starts at or after `pos`, whole (not cut to 25 characters);
+// `pos` moves to its end. Empty when only blanks and TABs are left. The one
+// scan of a line's words, under SplitWords and WordAt.
+// Example: pos 0 in " ab cd" -> "ab", pos 3; again -> "cd", pos 6.
+inline std::string_view NextWord(std::string_view line, std::size_t& pos) {
+  const std::size_t n = line.size();
+  while (pos < n && IsBlankOrTab(line[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < n && !IsBlankOrTab(line[pos])) ++pos;
+  return std::string_view(line.data() + start, pos - start);
+}
+
 // Splits a line at blanks and TABs into `words`. A run longer than 25
 // characters keeps its first 25; words after the 17th are dropped.
 // Example: "  ab\tcd  " -> words 1 "ab", 2 "cd", the rest empty.
@@ -72,7 +84,16 @@ void SplitWords(std::string_view line, WordList& words);
 // Word k (1 to 17) of a line as SplitWords makes it, found in place, for a
 // caller that needs one word of many lines; empty when the line has no
 // word k. Example: WordAt(" Your Planets", 2) -> "Planets".
-std::string_view WordAt(std::string_view line, std::size_t k);
+inline std::string_view WordAt(std::string_view line, std::size_t k) {
+  if (k < 1 || k > kMaxWords) return {};
+  std::size_t pos = 0;
+  std::string_view word;
+  for (std::size_t i = 1; i <= k; ++i) {
+    word = NextWord(line, pos);
+    if (word.empty()) return {};
+  }
+  return word.size() < kMaxWordLength ? word : word.substr(0, kMaxWordLength);
+}
 
 // Reads a whole number: leading blanks, an optional sign, then decimal digits
 // or "$" and up to eight significant hexadecimal digits (a 32-bit pattern),
@@ -88,10 +109,11 @@ std::string IntText(std::int32_t n);
 // longer number is not cut. Example: PadInt(7, 3, '0') -> "007".
 std::string PadInt(std::int32_t n, std::uint16_t width, char fill);
 
-// A copy without every character of code 32 or less, held in place like a
-// line (a longer text is cut to 255 characters, which a line never needs).
-// Example: SquashText("Status of Players\t") -> "StatusofPlayers".
-Text SquashText(std::string_view s);
+// True when `s` without every character of code 32 or less (the squashed
+// form) is `text`; no copy is made, and the first difference ends the test.
+// Example: SquashedEquals("Status of Players\t", "StatusofPlayers") -> true;
+// SquashedEquals(" \t\r", "") -> true.
+bool SquashedEquals(std::string_view s, std::string_view text);
 
 // True when the text, with blanks and TABs left out, begins with `prefix`.
 bool BlankFreeStartsWith(std::string_view s, std::string_view prefix);

@@ -140,7 +140,7 @@ TEST(PadInt, FillsInFrontUpToWidthAndNeverCuts) {
   }
 }
 
-TEST(SquashText, DropsEveryCodeUpTo32) {
+TEST(SquashedEquals, DropsEveryCodeUpTo32) {
   struct Case {
     std::string text;
     std::string want;
@@ -156,8 +156,15 @@ TEST(SquashText, DropsEveryCodeUpTo32) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SquashText(c.text).view(), c.want) << "text: \"" << c.text << "\"";
+    EXPECT_TRUE(SquashedEquals(c.text, c.want)) << "text: \"" << c.text << "\"";
+    // Exactly that form: neither one character more nor one less.
+    EXPECT_FALSE(SquashedEquals(c.text, c.want + "x")) << "text: \"" << c.text << "\"";
+    if (!c.want.empty()) {
+      EXPECT_FALSE(SquashedEquals(c.text, c.want.substr(0, c.want.size() - 1)))
+          << "text: \"" << c.text << "\"";
+    }
   }
+  EXPECT_FALSE(SquashedEquals("Status of players", "StatusofPlayers"));  // with case
 }
 
 TEST(BlankFreeStartsWith, ComparesTheBeginningOfTheBlankFreeForm) {
