@@ -23,6 +23,9 @@
 //   - the target report stays within a bound proportional to the source (see
 //     TargetLimit), checked while it is being written, so that a runaway loop
 //     is caught as soon as it passes the bound;
+//   - the map is read and replaced only while the run holds its lock, which
+//     is taken once (waiting, after a message, when another run holds it)
+//     and given back by the end of every run;
 //   - files are only written under names that stay in the working directory,
 //     except the target name the user gave; the target is created at most
 //     once and written only while it is open;
@@ -146,8 +149,12 @@ class FuzzHost : public Host {
     return input_.key;
   }
 
-  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) override {
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string& reason) override {
     if (name != kSourceName) {
+      CHECK(lock_held_, "read the map without holding its lock");
+      CHECK(limits.RegularOnly && limits.MaxBytes < 1001 * kRecord,
+            "the map is read as any file, or without a limit below 1001 records");
       CHECK(StaysInDirectory(name), "a file name from the report leads out of the directory");
       CHECK(name.size() > 4 && name.ends_with(".map"), "read a file other than source or map");
       CHECK(map_name.empty() || map_name == name, "read two different map files");
@@ -160,23 +167,45 @@ class FuzzHost : public Host {
       reason = "No such file or directory";
       return ReadResult::kMissing;
     }
+    if (it->second.size() > limits.MaxBytes) return ReadResult::kTooLarge;
     bytes = it->second;
     return ReadResult::kOk;
   }
 
-  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
+  bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
+                   std::string&) override {
     CHECK(!map_name.empty() && name == map_name, "replaced a file that is not the map read");
+    CHECK(lock_held_, "replaced the map without holding its lock");
+    CHECK(temp != name && temp != kSourceName && temp != target_name,
+          "the map's temporary file is the map, the source or the target");
     CHECK(!target_open_ || name != target_name, "replaced the open target");
     files[name] = std::string(bytes);
     map_writes.emplace_back(bytes);
     return true;
   }
 
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return a == b && files.count(a) != 0;
+  std::string ResolveLinks(const std::string& name) override { return name; }
+
+  bool SamePlace(const std::string& a, const std::string& b) override { return a == b; }
+
+  LockResult LockFile(const std::string& name, bool wait, std::string&) override {
+    CHECK(!lock_held_, "the lock taken twice");
+    CHECK(wait == lock_busy_, "waited for a lock that was free, or asked twice for a free one");
+    CHECK(name != kSourceName && name.ends_with(".map.lock"), "a lock of an unexpected name");
+    // Every other input finds the lock held by another run at first.
+    if (!wait && (input_.key & 1) != 0) {
+      lock_busy_ = true;
+      return LockResult::kBusy;
+    }
+    lock_held_ = true;
+    return LockResult::kLocked;
   }
 
-  bool CreateTarget(const std::string& name, std::string&) override {
+  void UnlockFile() override { lock_held_ = false; }
+
+  bool lock_held() const { return lock_held_; }
+
+  bool CreateTarget(const std::string& name, bool, std::string&) override {
     CHECK(++targets_created == 1, "target created twice");
     if (input_.second_argument) {
       CHECK(name == kGivenTarget, "target is not the name the user gave");
@@ -212,6 +241,8 @@ class FuzzHost : public Host {
   int keys_read_ = 0;
   bool map_placed_ = false;
   bool target_open_ = false;
+  bool lock_held_ = false;
+  bool lock_busy_ = false;
 };
 
 // PlanetCount as the fourth header line of the target report states it:
@@ -292,7 +323,8 @@ bool UnseenListed(const std::vector<std::string>& console, long count) {
     const std::string& line = console[i];
     if (line == "Getting planet positions" ||
         line == "It is recommended to use the 0-turn's report for this." ||
-        line == "To stop and switch reports now press ESC") {
+        line == "To stop and switch reports now press ESC" ||
+        line.starts_with("Waiting for another run on ")) {
       continue;
     }
     if (line.empty() || line.size() > 4) return false;
@@ -320,6 +352,7 @@ Outcome RunOnce(const Input& in, std::size_t limit) {
   const int status = RunConverter(host, args, RunOptions{.RandomSeed = kSeed});
 
   CHECK(status >= 0 && status <= 255, "exit status out of range");
+  CHECK(!host.lock_held(), "the run ended holding the map's lock");
   CHECK(host.console.size() >= 3, "fewer than the banner lines and a closing line");
   const bool all_done = host.console.back().starts_with("All done, result in ");
   CHECK(all_done == (status == 0), "closing line does not match the exit status");

@@ -1,7 +1,9 @@
 // The real console and file system behind a run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/host.h"
 
@@ -13,16 +15,24 @@ class SystemHost : public Host {
 
   void PrintLine(std::string_view line) override;
   int ReadKey() override;
-  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) override;
-  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string& reason) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
-  bool CreateTarget(const std::string& name, std::string& reason) override;
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string& reason) override;
+  bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
+                   std::string& reason) override;
+  std::string ResolveLinks(const std::string& name) override;
+  bool SamePlace(const std::string& a, const std::string& b) override;
+  LockResult LockFile(const std::string& name, bool wait, std::string& reason) override;
+  void UnlockFile() override;
+  bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override;
   bool AppendTarget(std::string_view bytes, std::string& reason) override;
   bool CloseTarget(std::string& reason) override;
   unsigned long long TimeOfDay() override;
 
  private:
   std::FILE* target_ = nullptr;
+  // The lock held: its file descriptor, or on Windows its handle; -1 for none.
+  std::intptr_t lock_ = -1;
+  std::string lock_name_;
 };
 
 }  // namespace orv

@@ -1,9 +1,11 @@
-// What a run needs of the world outside it: the console and three files.
+// What a run needs of the world outside it: the console, three files and the
+// lock that lets one run at a time own a game's map.
 //
 // The program puts the real console and file system behind this interface;
 // tests and the fuzzer run whole conversions in memory behind it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,23 @@ class Host {
     kOk,
     kMissing,     // there is no file of that name
     kCannotOpen,  // it exists but cannot be opened (a directory, no permission)
+    kNotRegular,  // a pipe, a device or another special file, where only a regular file will do
+    kTooLarge,    // it holds more than the limit's bytes
     kError,       // it was opened but reading it failed
+  };
+
+  // How much of what kind of file a read takes.
+  struct ReadLimits {
+    std::size_t MaxBytes;  // a file of more bytes gives kTooLarge
+    bool RegularOnly;      // anything but a regular file gives kNotRegular;
+                           // opening such a file never waits (a FIFO)
+  };
+
+  enum class LockResult {
+    kLocked,       // the run holds the lock until UnlockFile
+    kBusy,         // another run holds it (only when not waiting)
+    kUnavailable,  // no lock can be made there: the folder may not be written
+    kError,        // the lock could not be taken; `reason` says why
   };
 
   virtual ~Host() = default;
@@ -26,18 +44,37 @@ class Host {
   virtual int ReadKey() = 0;
 
   // Reads a whole file; on anything but kOk `reason` holds the system's text.
-  virtual ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) = 0;
-  // Replaces a file with `bytes` as one step: the old content stays whole
-  // until the new one is complete.
-  virtual bool ReplaceFile(const std::string& name, std::string_view bytes,
-                           std::string& reason) = 0;
-  // True when both names lead to one existing file.
-  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits,
+                              std::string& bytes, std::string& reason) = 0;
+  // Replaces the file `name` with `bytes` as one step: the old content stays
+  // whole until the new one is complete. A host that writes the new content
+  // beside the old first writes it to `temp`, a file it creates anew (never
+  // opening a file or link that stands there already), with the permission
+  // bits and, where it may, the owner of the file it replaces.
+  virtual bool ReplaceFile(const std::string& name, const std::string& temp,
+                           std::string_view bytes, std::string& reason) = 0;
+  // The name of the file that `name` leads to once the symbolic links it
+  // names are followed, or would lead to once created; `name` itself when it
+  // is no link. Only the final name is followed, not the folders on the way.
+  virtual std::string ResolveLinks(const std::string& name) = 0;
+  // True when `a`, followed through symbolic links, comes to the place `b`
+  // (which is taken as it stands, not followed): one existing file by two
+  // names, or one final name in one folder, whether or not a file stands
+  // there yet.
+  virtual bool SamePlace(const std::string& a, const std::string& b) = 0;
+
+  // Takes the lock of that name, which no other run can hold at the same
+  // time; it is released by UnlockFile and dies with the process. Without
+  // `wait` a lock that another run holds gives kBusy at once.
+  virtual LockResult LockFile(const std::string& name, bool wait, std::string& reason) = 0;
+  // Releases the lock, when one is held, and leaves no file of it behind.
+  virtual void UnlockFile() = 0;
 
   // The target report: created (replacing a file of that name), appended to
-  // in order, closed. Closing a target that is not open does nothing and
-  // succeeds.
-  virtual bool CreateTarget(const std::string& name, std::string& reason) = 0;
+  // in order, closed. Without `follow_links` a symbolic link at the name is
+  // never followed: creating fails instead. Closing a target that is not
+  // open does nothing and succeeds.
+  virtual bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) = 0;
   virtual bool AppendTarget(std::string_view bytes, std::string& reason) = 0;
   virtual bool CloseTarget(std::string& reason) = 0;
 

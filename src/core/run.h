@@ -60,7 +60,10 @@ struct Run {
   // Filled by the driver from the command line and the header line.
   std::string SourceName;
   std::string TargetName;
-  std::string MapName;
+  std::string MapName;   // GAME.map, as the console names it
+  std::string MapFile;   // the file MapName leads to, through symbolic links
+  std::string MapTemp;   // the new map, written beside MapFile before it replaces it
+  std::string MapLock;   // the lock a run holds while it owns the map
   SourceReport Source;  // the source report, read by every step
   Text GameName;        // header word 3
   Text RaceName;        // header word 8

@@ -54,7 +54,7 @@ void DecodeRecord(std::string_view bytes, MapEntry& entry) {
 
 void SaveNewMap(Run& run) {
   std::string reason;
-  if (!run.Io.ReplaceFile(run.MapName, EncodeMap(run.Planets), reason)) {
+  if (!run.Io.ReplaceFile(run.MapFile, run.MapTemp, EncodeMap(run.Planets), reason)) {
     FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
   }
 }

@@ -15,7 +15,8 @@ struct Fixture {
     run.Source.Load(WithCrLf(report));
     run.Source.ReadLine(run.CurrentLine);
     run.TurnNumber = static_cast<std::int16_t>(turn);
-    run.MapName = "Game.map";
+    run.MapName = run.MapFile = "Game.map";
+    run.MapTemp = "Game.map.tmp";
   }
   MemoryHost host;
   orv::Run run;

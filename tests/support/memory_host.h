@@ -1,4 +1,5 @@
-// A host that keeps the Console and the Files in memory, for tests.
+// A host that keeps the Console and the Files in memory, for tests, and
+// logs the order of its file and lock operations.
 #pragma once
 
 #include <map>
@@ -16,8 +17,12 @@ class MemoryHost : public Host {
   std::vector<std::string> Console;          // lines printed
   std::string Keys;                          // bytes of standard input
   std::size_t KeyPos = 0;
+  std::map<std::string, std::string> Links;  // a symbolic link's name -> where it leads
   std::string TargetName;
   bool TargetOpen = false;
+  bool BusyLock = false;   // another run holds the lock when it is first asked for
+  bool LockHeld = false;
+  std::vector<std::string> Log;  // the file and lock operations, in order
 
   // The Console lines, each followed by "\n".
   std::string ConsoleText() const {
@@ -30,20 +35,40 @@ class MemoryHost : public Host {
   int ReadKey() override {
     return KeyPos < Keys.size() ? static_cast<unsigned char>(Keys[KeyPos++]) : -1;
   }
-  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string&) override {
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string&) override {
+    Log.push_back("read " + name);
     auto it = Files.find(name);
     if (it == Files.end()) return ReadResult::kMissing;
+    if (it->second.size() > limits.MaxBytes) return ReadResult::kTooLarge;
     bytes = it->second;
     return ReadResult::kOk;
   }
-  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
+  bool ReplaceFile(const std::string& name, const std::string&, std::string_view bytes,
+                   std::string&) override {
+    Log.push_back("replace " + name);
     Files[name] = std::string(bytes);
     return true;
   }
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return a == b && Files.count(a) != 0;
+  std::string ResolveLinks(const std::string& name) override {
+    auto it = Links.find(name);
+    return it == Links.end() ? name : it->second;
   }
-  bool CreateTarget(const std::string& name, std::string&) override {
+  bool SamePlace(const std::string& a, const std::string& b) override {
+    return ResolveLinks(a) == b;
+  }
+  LockResult LockFile(const std::string& name, bool wait, std::string&) override {
+    Log.push_back(std::string(wait ? "wait for " : "lock ") + name);
+    if (!wait && BusyLock) return LockResult::kBusy;
+    LockHeld = true;
+    return LockResult::kLocked;
+  }
+  void UnlockFile() override {
+    if (LockHeld) Log.push_back("unlock");
+    LockHeld = false;
+  }
+  bool CreateTarget(const std::string& name, bool, std::string&) override {
+    Log.push_back("create " + name);
     TargetName = name;
     Files[name].clear();
     TargetOpen = true;
