@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# What a shared folder can hold at the names the program reads and writes:
+# links planted at the map's temporary file and at the made-up target name,
+# other spellings of the map as the target, FIFOs, devices, huge files, a map
+# that is a link, a map's permissions, and a run killed while it holds the map.
+#
+#   files_test.sh PROGRAM EXAMPLES_DIR [--no-memory-cap]
+#
+# EXAMPLES_DIR holds turn0.rep and turn1.rep of the game Alpha (race Humans).
+# --no-memory-cap leaves out the run under a virtual memory limit (a
+# sanitizer's shadow memory does not fit under one). Every run is bounded by
+# a timeout, so that a run that blocks fails instead of hanging the test.
+set -uo pipefail
+program=$1
+[ -e "$program" ] && program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+examples=$(cd "$2" && pwd)
+memory_cap=1
+[ "${3:-}" = --no-memory-cap ] && memory_cap=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+banner="Rep-converter Orvane v3.5x/VX -> Orvane KVAR"
+
+fail() { echo "FAILED: $*"; failed=1; }
+
+# fresh: an empty folder $dir holding the two reports.
+fresh() {
+  dir=$work/dir
+  rm -rf "$dir"
+  mkdir "$dir"
+  cp "$examples/turn0.rep" "$examples/turn1.rep" "$dir/"
+}
+
+# run ARGS...: runs the program in $dir; sets $status and $last (the last
+# console line).
+run() {
+  (cd "$dir" && timeout 20 "$program" "$@") < /dev/null > "$work/console" 2>&1
+  status=$?
+  last=$(tail -n 1 "$work/console")
+}
+
+# expect WHAT STATUS LINE: the last run ended so.
+expect() {
+  [ "$status" = "$2" ] && [ "$last" = "$3" ] ||
+    fail "$1: status $status, '$last'; expected $2, '$3'"
+}
+
+# files WHAT NAMES...: $dir holds exactly these names.
+files() {
+  local what=$1; shift
+  local have want
+  have=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  [ "$have" = "$want" ] || fail "$what: the folder holds '$have', expected '$want'"
+}
+
+# --- Links planted at names the program chooses -----------------------------
+fresh
+echo keep > "$dir/victim"
+ln -s victim "$dir/Alpha.map.tmp"
+run turn0.rep
+expect "link at the map's temporary file" 0 "All done, result in Human000.rep"
+[ "$(cat "$dir/victim")" = keep ] || fail "the link at Alpha.map.tmp was written through"
+files "link at the map's temporary file" Alpha.map Human000.rep turn0.rep turn1.rep victim
+ln -s victim "$dir/Alpha.map.tmp"
+run turn1.rep
+expect "link at the temporary file of a later turn" 0 "All done, result in Human001.rep"
+[ "$(cat "$dir/victim")" = keep ] || fail "a later turn wrote through the link at Alpha.map.tmp"
+
+fresh
+echo keep > "$dir/victim"
+ln -s victim "$dir/Human000.rep"
+run turn0.rep
+expect "link at the made-up target name" 74 \
+  "Cannot write target report Human000.rep: it is a symbolic link; name the target as the second argument to write through it"
+[ "$(cat "$dir/victim")" = keep ] || fail "the link at Human000.rep was written through"
+files "link at the made-up target name" Human000.rep turn0.rep turn1.rep victim
+run turn0.rep Human000.rep
+expect "link at a target name the user gives" 0 "All done, result in Human000.rep"
+cmp -s "$dir/victim" "$dir/Human000.rep" && [ "$(cat "$dir/victim")" != keep ] ||
+  fail "a target name the user gives was not written through its link"
+
+# --- The map, or one of its temporary files, named as the target -------------
+# Each spelling, on a game's first run and on a later one. On the first run
+# nothing may be written; on the later one the map stays as it was.
+fresh
+(cd "$dir" && "$program" turn0.rep > /dev/null && cp Alpha.map "$work/map0")
+for spelling in Alpha.map ./Alpha.map ../dir/Alpha.map "$dir/Alpha.map" /proc/self/cwd/Alpha.map \
+                link.rep Alpha.map.tmp ./Alpha.map.tmp Alpha.map.lock; do
+  shown=Alpha.map
+  case $spelling in *.tmp) shown=Alpha.map.tmp ;; *.lock) shown=Alpha.map.lock ;; esac
+  for turn in first later; do
+    fresh
+    ln -s Alpha.map "$dir/link.rep"
+    [ "$turn" = later ] && cp "$work/map0" "$dir/Alpha.map"
+    run turn1.rep "$spelling"
+    expect "target $spelling on the $turn run" 64 "Target report would overwrite $shown"
+    if [ "$turn" = first ]; then
+      files "target $spelling on the first run" link.rep turn0.rep turn1.rep
+    else
+      cmp -s "$dir/Alpha.map" "$work/map0" || fail "target $spelling changed the map"
+    fi
+  done
+done
+# The source is never written, renamed or removed, whatever it is called.
+for source in Alpha.map.tmp Alpha.map.lock; do
+  fresh
+  cp "$dir/turn0.rep" "$dir/$source"
+  run "$source" out.rep
+  expect "source named $source" 64 "Map file would overwrite $source"
+  cmp -s "$dir/$source" "$dir/turn0.rep" || fail "the source named $source was changed"
+  files "source named $source" "$source" turn0.rep turn1.rep
+done
+
+# --- FIFOs and devices --------------------------------------------------------
+fresh
+mkfifo "$dir/Alpha.map"
+run turn1.rep
+expect "FIFO at the map" 74 "Cannot read map file Alpha.map: not a regular file"
+fresh
+ln -s /dev/zero "$dir/Alpha.map"
+run turn1.rep
+expect "map leading to /dev/zero" 74 "Cannot read map file Alpha.map: not a regular file"
+fresh
+mkfifo "$dir/Alpha.map.tmp"
+run turn0.rep
+expect "FIFO at the map's temporary file" 0 "All done, result in Human000.rep"
+files "FIFO at the map's temporary file" Alpha.map Human000.rep turn0.rep turn1.rep
+fresh
+mkfifo "$dir/Alpha.map.lock"
+run turn0.rep
+expect "FIFO at the map's lock" 74 "Cannot lock map file Alpha.map: not a regular file"
+
+# --- Sizes ----------------------------------------------------------------------
+fresh
+truncate -s 3G "$dir/Alpha.map"
+start=$(date +%s%N)
+run turn1.rep
+expect "3 GB map" 65 "Too many planets (at most 1000)"
+(( ($(date +%s%N) - start) / 1000000 < 2000 )) || fail "the 3 GB map took more than 2 s to refuse"
+fresh
+truncate -s 1G "$dir/big.rep"
+truncate -s +1 "$dir/big.rep"
+run big.rep
+expect "source of 1 GiB and a byte" 74 "Cannot read source report big.rep: larger than 1 GiB"
+files "source of 1 GiB and a byte" big.rep turn0.rep turn1.rep
+if [ "$memory_cap" = 1 ]; then
+  fresh
+  (cd "$dir" && ulimit -v 262144 && timeout 20 "$program" /dev/zero) < /dev/null > "$work/console" 2>&1
+  status=$?
+  last=$(tail -n 1 "$work/console")
+  expect "/dev/zero as the source under a 256 MiB memory limit" 74 \
+    "Out of memory while converting /dev/zero"
+  [ "$(wc -l < "$work/console")" = 3 ] || fail "running out of memory printed more than one line"
+  files "running out of memory" turn0.rep turn1.rep
+fi
+
+# --- A map that is a link, and the map's permissions -----------------------------
+# Two folders share one map through links: both keep their link, the file it
+# leads to is brought up to date in its own folder, and nothing is left there.
+fresh
+mkdir "$work/shared" "$dir/other"
+(cd "$work/shared" && cp "$examples/turn0.rep" . && "$program" turn0.rep > /dev/null && rm turn0.rep Human000.rep)
+cp "$work/shared/Alpha.map" "$work/map0"
+ln -s ../shared/Alpha.map "$dir/Alpha.map"
+ln -s "$work/shared/Alpha.map" "$dir/other/Alpha.map"
+run turn1.rep
+expect "map that is a link" 0 "All done, result in Human001.rep"
+[ -L "$dir/Alpha.map" ] || fail "the map's link was replaced by a file"
+cmp -s "$work/shared/Alpha.map" "$work/map0" && fail "the file the map's link leads to was not updated"
+(cd "$dir/other" && timeout 20 "$program" ../turn1.rep > /dev/null) || fail "the second folder's run failed"
+[ -L "$dir/other/Alpha.map" ] || fail "the second folder's link was replaced"
+[ "$(ls -A "$work/shared")" = Alpha.map ] || fail "left in the map's own folder: $(ls -A "$work/shared")"
+rm -rf "$work/shared"
+
+fresh
+(cd "$dir" && "$program" turn0.rep > /dev/null)
+chmod 600 "$dir/Alpha.map"
+run turn1.rep
+[ "$(stat -c %a "$dir/Alpha.map")" = 600 ] || fail "a map of mode 600 came back $(stat -c %a "$dir/Alpha.map")"
+if [ "$(id -u)" = 0 ]; then
+  chown nobody:nogroup "$dir/Alpha.map"
+  chmod 640 "$dir/Alpha.map"
+  run turn1.rep
+  [ "$(stat -c '%U:%G %a' "$dir/Alpha.map")" = "nobody:nogroup 640" ] ||
+    fail "a map of nobody's came back $(stat -c '%U:%G %a' "$dir/Alpha.map")"
+fi
+fresh
+(cd "$dir" && umask 027 && "$program" turn0.rep > /dev/null)
+[ "$(stat -c %a "$dir/Alpha.map")" = 640 ] || fail "a new map under umask 027 has mode $(stat -c %a "$dir/Alpha.map")"
+
+# --- A run killed while it holds the map ----------------------------------------
+# The first run of a later turn holds the map while it waits for a key; a
+# second run waits for it, saying so once, and goes on as soon as the first is
+# killed. The killed run leaves nothing that the next run takes for a map.
+fresh
+mkfifo "$work/keys"
+(cd "$dir" && exec "$program" turn1.rep first.rep) < "$work/keys" > "$work/first" 2>&1 &
+first=$!
+exec 9> "$work/keys"  # a writer that never writes: the first run waits for its key
+for _ in $(seq 100); do grep -q "press ESC" "$work/first" && break; sleep 0.05; done
+(cd "$dir" && timeout 20 "$program" turn0.rep second.rep) < /dev/null > "$work/second" 2>&1 &
+second=$!
+for _ in $(seq 100); do grep -q Waiting "$work/second" && break; sleep 0.05; done
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+exec 9>&-
+wait "$second"
+status=$?
+last=$(tail -n 1 "$work/second")
+expect "run after a killed one" 0 "All done, result in second.rep"
+[ "$(grep -c "^Waiting for another run on Alpha.map$" "$work/second")" = 1 ] ||
+  fail "the waiting run did not say once that it waits: $(cat "$work/second")"
+grep -q "^Getting planet positions$" "$work/second" || fail "the run after the killed one did not build the map"
+files "run after a killed one" Alpha.map second.rep turn0.rep turn1.rep
+rm -f "$work/keys"
+
+[ "$failed" = 0 ] && echo "passed"
+exit "$failed"
