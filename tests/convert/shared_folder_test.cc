@@ -1,0 +1,173 @@
+// How a run owns the map, refuses names and ends when memory runs out, with
+// the files in memory.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+#include "support/crlf.h"
+#include "support/memory_host.h"
+
+namespace orv {
+namespace {
+
+// A report of the game GAME, turn TURN, race RACE, with one planet at 30, 40.
+std::string Report(const std::string& game = "Alpha", int turn = 3,
+                   const std::string& race = "Humans") {
+  std::string dashes(80, '-');
+  return WithCrLf("Orvane game " + game + " turn " + std::to_string(turn) + " Report for " + race +
+                  "\n\n\t\tStatus of Players\n\n"
+                  "N     D     W    S    C    P       I      #  R\n" +
+                  race + " 3.00 2.00 1.00 1.00 2000.00 1500.00 9 Peace\n\n"
+                  "\t\tUninhabited Planets\n\nN  X  Y  S  R\n" +
+                  (turn == 0 ? "1" : "Rock") + " 30.00 40.00 5.00 3.00\n\n" + dashes + "\n" +
+                  std::string(40, '\n') + dashes + "\nSize: 200.00\n");
+}
+
+// The map of that report's one planet: X 30, Y 40, no size or resources yet.
+const std::string kMap = std::string("\x85\0\0\0\0\x70\x86\0\0\0\0\x20", 12) + std::string(12, '\0');
+
+std::string LastLine(const MemoryHost& host) { return host.Console.back(); }
+
+TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
+  MemoryHost host;
+  host.Files["r.rep"] = Report();
+  host.Files["Alpha.map"] = kMap;
+  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  const std::vector<std::string> want{"read r.rep",      "lock Alpha.map.lock",  "read Alpha.map",
+                                      "create out.rep",  "replace Alpha.map",    "unlock"};
+  EXPECT_EQ(host.Log, want);
+}
+
+TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
+  MemoryHost host;
+  host.Files["r.rep"] = Report("Alpha", 0);
+  host.BusyLock = true;
+  ASSERT_EQ(RunConverter(host, {"r.rep"}), 0);
+  ASSERT_GE(host.Console.size(), 4u);
+  EXPECT_EQ(host.Console[2], "Waiting for another run on Alpha.map");
+  EXPECT_EQ(host.Console[3], "Getting planet positions");
+  EXPECT_EQ(host.Log[1], "lock Alpha.map.lock");
+  EXPECT_EQ(host.Log[2], "wait for Alpha.map.lock");
+  EXPECT_EQ(host.Log[3], "read Alpha.map");
+}
+
+// A run that fails, or runs out of memory, gives the lock back and leaves a
+// loaded map as it was.
+class OutOfMemoryHost : public MemoryHost {
+ public:
+  bool AppendTarget(std::string_view, std::string&) override { throw std::bad_alloc(); }
+};
+
+TEST(MapLock, GivenBackByARunThatFails) {
+  MemoryHost host;
+  host.Files["r.rep"] = Report();
+  host.Files["Alpha.map"] = std::string(24, '\0');  // no planet at 30, 40
+  EXPECT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 201);
+  EXPECT_FALSE(host.LockHeld);
+  EXPECT_EQ(host.Files["Alpha.map"], std::string(24, '\0'));
+
+  OutOfMemoryHost starved;
+  starved.Files["r.rep"] = Report();
+  starved.Files["Alpha.map"] = kMap;
+  EXPECT_EQ(RunConverter(starved, {"r.rep", "out.rep"}), kStatusIoErr);
+  EXPECT_EQ(LastLine(starved), "Out of memory while converting r.rep");
+  EXPECT_FALSE(starved.LockHeld);
+  EXPECT_EQ(starved.Files["Alpha.map"], kMap);
+}
+
+TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
+  struct Case {
+    std::string game;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"C:x", true},   {"a*b", true},   {"a?b", true},     {"a\"b", true},    {"a<b", true},
+      {"a>b", true},   {"a|b", true},   {"CON", true},     {"con.x", true},   {"Nul", true},
+      {"COM1", true},  {"lpt9.a.b", true}, {"AUX", true},  {"PRN", true},
+      {"CONX", false}, {"COM0", false}, {"COM10", false},  {"x.con", false},  {"Alpha", false},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.Files["r.rep"] = Report(c.game, 0);
+    const int status = RunConverter(host, {"r.rep", "out.rep"});
+    if (c.refused) {
+      EXPECT_EQ(status, kStatusDataErr) << c.game;
+      EXPECT_EQ(LastLine(host), "Unsafe file name in report header: " + c.game);
+      EXPECT_EQ(host.Files.size(), 1u) << c.game;  // nothing written
+    } else {
+      EXPECT_EQ(status, 0) << c.game;
+    }
+  }
+  // The race's part of a made-up target name is checked for the characters only.
+  MemoryHost con;
+  con.Files["r.rep"] = Report("Alpha", 0, "Con");
+  EXPECT_EQ(RunConverter(con, {"r.rep"}), 0);
+  EXPECT_EQ(con.TargetName, "Con000.rep");
+  MemoryHost colon;
+  colon.Files["r.rep"] = Report("Alpha", 0, "Ka:ro");
+  EXPECT_EQ(RunConverter(colon, {"r.rep"}), kStatusDataErr);
+  EXPECT_EQ(LastLine(colon), "Unsafe file name in report header: Ka:ro");
+}
+
+TEST(NameFiles, TargetOrSourceAtOneOfTheMapsNames) {
+  MemoryHost link;
+  link.Files["r.rep"] = Report("Alpha", 0);
+  link.Links["out.rep"] = "Alpha.map";  // a link to a map that does not exist yet
+  EXPECT_EQ(RunConverter(link, {"r.rep", "out.rep"}), kStatusUsage);
+  EXPECT_EQ(LastLine(link), "Target report would overwrite Alpha.map");
+  EXPECT_EQ(link.Files.size(), 1u);
+
+  MemoryHost source;
+  source.Files["Alpha.map.tmp"] = Report("Alpha", 0);
+  EXPECT_EQ(RunConverter(source, {"Alpha.map.tmp", "out.rep"}), kStatusUsage);
+  EXPECT_EQ(LastLine(source), "Map file would overwrite Alpha.map.tmp");
+  EXPECT_EQ(source.Files.size(), 1u);
+
+  // A made-up target name that is a link is refused before anything is written.
+  MemoryHost made;
+  made.Files["r.rep"] = Report("Alpha", 0);
+  made.Links["Human000.rep"] = "../elsewhere";
+  EXPECT_EQ(RunConverter(made, {"r.rep"}), kStatusIoErr);
+  EXPECT_EQ(LastLine(made),
+            "Cannot write target report Human000.rep: it is a symbolic link; name the target as "
+            "the second argument to write through it");
+  EXPECT_EQ(made.Files.size(), 1u);
+}
+
+TEST(NameFiles, LinkedMapIsReadAndReplacedWhereItLeads) {
+  MemoryHost host;
+  host.Files["r.rep"] = Report();
+  host.Files["../shared/Alpha.map"] = kMap;
+  host.Links["Alpha.map"] = "../shared/Alpha.map";
+  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  EXPECT_EQ(host.Log[1], "lock ../shared/Alpha.map.lock");
+  EXPECT_EQ(host.Log[4], "replace ../shared/Alpha.map");
+  EXPECT_EQ(host.Files.count("Alpha.map"), 0u);
+}
+
+TEST(RunConverter, HelpAndVersionOnlyAsTheOneArgument) {
+  const std::string banner = std::string(kBanner) + "\n" + std::string(kVersionLine) + "\n";
+  MemoryHost version;
+  EXPECT_EQ(RunConverter(version, {"--version"}), 0);
+  EXPECT_EQ(version.ConsoleText(), banner);
+
+  MemoryHost help;
+  EXPECT_EQ(RunConverter(help, {"--help"}), 0);
+  EXPECT_EQ(help.Console[2], "USAGE orv2kvar.exe <rep.rep> [<outrep.rep>]");
+  EXPECT_NE(help.ConsoleText().find("orv2kvar(1)"), std::string::npos);
+  EXPECT_TRUE(help.Files.empty());
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help", "out.rep"}, std::vector<std::string>{"-h"},
+        std::vector<std::string>{"--version=1"}}) {
+    MemoryHost other;
+    EXPECT_EQ(RunConverter(other, args), 2) << args[0];
+    EXPECT_EQ(LastLine(other), "File not found");
+  }
+}
+
+}  // namespace
+}  // namespace orv
