@@ -41,6 +41,11 @@ for reason in tests/e2e/cases/*/skip_on_wine; do
 done
 stamp "end-to-end cases under Wine"
 
+# Runs at once on one game take turns with the Windows lock (a file open for
+# one handle only, deleted with it) and the temporary map made with CREATE_NEW.
+bash tests/faults/concurrency_test.sh "wine $PWD/build/windows/orv2kvar.exe" 5 10 </dev/null
+stamp "concurrent runs under Wine"
+
 # The .deb, from an optimised Linux build without the tests. At -O3, g++ 12
 # warns falsely (-Wrestrict) inside std::string, which -Werror makes fatal.
 rm -rf build/win-deb

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #ifdef _WIN32
 #include <conio.h>
 #include <io.h>
@@ -23,7 +26,6 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -279,11 +281,17 @@ bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
   ok = ok && FlushFileBuffers(file) != 0;
   if (!ok) error = GetLastError();
   CloseHandle(file);
-  if (ok && MoveFileExA(temp.c_str(), name.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
+  // A file another program has open for a moment (a run that compares its
+  // names with the map's, a virus scanner) cannot be replaced until it is
+  // closed again: the rename is tried for up to a second.
+  for (int tries = 0; ok && tries < 50; ++tries) {
+    if (MoveFileExA(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+    Sleep(20);
   }
-  if (ok) error = GetLastError();
   reason = WindowsReason(error);
   DeleteFileA(temp.c_str());
   return false;
@@ -390,6 +398,10 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
 #elif defined(_WIN32)
   // A file that only one handle can have open at a time, and that goes with
   // its handle: it is deleted when the run closes it or ends in any way.
+  // While it is being deleted, opening it is denied as in a folder that may
+  // not be written; only the latter lasts.
+  constexpr int kDeniedTries = 100;
+  int denied = 0;
   for (;;) {
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
@@ -400,18 +412,19 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
       return LockResult::kLocked;
     }
     const DWORD error = GetLastError();
-    // Held by another run, or being deleted as that run lets it go.
-    const bool busy = error == ERROR_SHARING_VIOLATION ||
-                      (error == ERROR_ACCESS_DENIED &&
-                       GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES);
-    if (!busy) {
-      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-        return LockResult::kUnavailable;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+      if (++denied < kDeniedTries) {
+        Sleep(10);
+        continue;
       }
+      return LockResult::kUnavailable;
+    }
+    if (error != ERROR_SHARING_VIOLATION) {
       reason = WindowsReason(error);
       return LockResult::kError;
     }
     if (!wait) return LockResult::kBusy;
+    denied = 0;
     Sleep(20);
   }
 #else
