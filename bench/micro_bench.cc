@@ -31,8 +31,10 @@ BENCHMARK(BM_ToReal);
 void BM_RealText(benchmark::State& state) {
   std::vector<Real48> reals;
   for (const std::string& s : kNumberTexts) reals.push_back(ToReal(s));
-  reals.push_back(StoreReal(1523.40L / 1000.0L));      // a vote
-  reals.push_back(StoreReal(200.0L / 80.0L * 77.2L));  // a map position
+  const ExtendedReal ten(10);
+  reals.push_back(StoreReal(ExtendedReal(15234) / ten / ExtendedReal(1000)));  // a vote
+  reals.push_back(StoreReal(ExtendedReal(200) / ExtendedReal(80) *
+                            (ExtendedReal(772) / ten)));  // a map position
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(RealText(reals[i], 1, 2));

@@ -11,7 +11,7 @@ namespace orv {
 void WriteMapWindow(Run& run) {
   const std::string size = IntText(run.TargetSize);
   const std::string centre =
-      RealText(StoreReal(static_cast<long double>(run.TargetSize) / 4.0L), 1, 2);
+      RealText(StoreReal(ExtendedReal(run.TargetSize) / ExtendedReal(4)), 1, 2);
   WriteLine(run, "\t\tMap around (" + centre + "," + centre + ") size " + size);
   WriteLine(run, "");
   WriteLine(run, "0,0\t\t\t\t\t\t\t\t\t" + size + ",0");

@@ -89,9 +89,9 @@ Text PlanetRow(ListKind kind, const WordList& w, std::int16_t number, MapEntry& 
     case ListKind::kRace: {
       Real48 size = ToReal(w[4]);
       Real48 resources = ToReal(w[7]);
-      long double p = RealValue(ToReal(w[5]));
-      long double i = RealValue(ToReal(w[6]));
-      Real48 l_value = StoreReal(i + (p - i) / 4.0L);
+      ExtendedReal p = RealValue(ToReal(w[5]));
+      ExtendedReal i = RealValue(ToReal(w[6]));
+      Real48 l_value = StoreReal(i + (p - i) / ExtendedReal(4));
       if (may_store) {
         entry.Size = size;
         entry.Resources = resources;

@@ -15,13 +15,13 @@ namespace {
 // D + W + S + C + (W / 2) * (A - 1), summed left to right and stored once:
 // the weapons count in full once and half again for each armament above 1.
 Real48 ShipMass(const WordList& words) {
-  const long double drive = RealValue(ToReal(words[2]));
+  const ExtendedReal drive = RealValue(ToReal(words[2]));
   const std::int64_t armament = ToInt(words[3]);
-  const long double weapons = RealValue(ToReal(words[4]));
-  const long double shields = RealValue(ToReal(words[5]));
-  const long double cargo = RealValue(ToReal(words[6]));
-  const long double extra = static_cast<long double>(armament - 1);
-  return StoreReal(drive + weapons + shields + cargo + (weapons / 2.0L) * extra);
+  const ExtendedReal weapons = RealValue(ToReal(words[4]));
+  const ExtendedReal shields = RealValue(ToReal(words[5]));
+  const ExtendedReal cargo = RealValue(ToReal(words[6]));
+  const ExtendedReal extra(armament - 1);
+  return StoreReal(drive + weapons + shields + cargo + (weapons / ExtendedReal(2)) * extra);
 }
 
 // The row as it stands, with its mass after it.

@@ -27,9 +27,11 @@ int NextColumn(int column, char c) {
 
 // The group's position, each coordinate stored once as a six-byte real.
 std::string PositionText(int source_size, int column, int row) {
-  const long double size = source_size;
-  Real48 x = StoreReal((size / 80.0L) * ((column + 1) - 1.8L));
-  Real48 y = StoreReal((size / 40.0L) * (row - 0.5L));
+  const ExtendedReal size(source_size);
+  const ExtendedReal one_point_eight = ExtendedReal(18) / ExtendedReal(10);  // rounded once
+  const ExtendedReal half = ExtendedReal(1) / ExtendedReal(2);
+  Real48 x = StoreReal((size / ExtendedReal(80)) * (ExtendedReal(column + 1) - one_point_eight));
+  Real48 y = StoreReal((size / ExtendedReal(40)) * (ExtendedReal(row) - half));
   return RealText(x, 1, 2) + " " + RealText(y, 1, 2);
 }
 

@@ -12,7 +12,9 @@ namespace orv {
 namespace {
 
 // A race's votes: its P column (word 6) in thousands.
-Real48 RowVotes(const WordList& words) { return StoreReal(RealValue(ToReal(words[6])) / 1000.0L); }
+Real48 RowVotes(const WordList& words) {
+  return StoreReal(RealValue(ToReal(words[6])) / ExtendedReal(1000));
+}
 
 // A status row with the race's votes after it, cut at 255 characters. The own
 // race's relation column holds a hyphen instead.

@@ -1,9 +1,14 @@
 #include "text/real48.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "text/big_int.h"
+#include "text/uint128.h"
+
+namespace orv {
 
 namespace {
 
@@ -13,130 +18,17 @@ constexpr std::uint8_t kSignMask = 0x80;
 constexpr int kMaxExponent = 255;
 constexpr int kMaxDecimalExponent = 4998;
 constexpr int kMaxTextDigits = 18;
+// An ExtendedReal's biased exponent for a significand unit of 2^0.
+constexpr int kUnitExponent = ExtendedReal::kExponentBias + 63;
 
-// Powers of ten that a long double holds exactly (5^27 < 2^64).
-constexpr int kMaxExactPower = 27;
-constexpr long double kPowersOfTen[kMaxExactPower + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-// At most this many digits make a whole number below 2^64.
-constexpr std::size_t kMaxExactDigits = 19;
-
-// An unsigned integer of any size, 32-bit limbs, least significant first.
-class BigInt {
- public:
-  explicit BigInt(std::uint64_t v = 0) {
-    while (v != 0) {
-      limbs_.push_back(static_cast<std::uint32_t>(v));
-      v >>= 32;
-    }
-  }
-  bool IsZero() const { return limbs_.empty(); }
-
-  void MulAdd(std::uint32_t mul, std::uint32_t add) {
-    std::uint64_t carry = add;
-    for (std::uint32_t& limb : limbs_) {
-      std::uint64_t t = std::uint64_t{limb} * mul + carry;
-      limb = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-  }
-  void MulPow(std::uint32_t base, int times) {
-    for (int i = 0; i < times; ++i) MulAdd(base, 0);
-  }
-  void ShiftLeft(int bits) {
-    if (IsZero() || bits == 0) return;
-    const int whole = bits / 32, part = bits % 32;
-    if (part != 0) {
-      std::uint32_t carry = 0;
-      for (std::uint32_t& limb : limbs_) {
-        std::uint32_t next = limb >> (32 - part);
-        limb = (limb << part) | carry;
-        carry = next;
-      }
-      if (carry != 0) limbs_.push_back(carry);
-    }
-    limbs_.insert(limbs_.begin(), static_cast<std::size_t>(whole), 0);
-  }
-  int BitLength() const {
-    if (IsZero()) return 0;
-    std::uint32_t top = limbs_.back();
-    int bits = 0;
-    while (top != 0) {
-      ++bits;
-      top >>= 1;
-    }
-    return static_cast<int>(limbs_.size() - 1) * 32 + bits;
-  }
-  bool Bit(int i) const {
-    std::size_t limb = static_cast<std::size_t>(i / 32);
-    return limb < limbs_.size() && ((limbs_[limb] >> (i % 32)) & 1) != 0;
-  }
-  // True when any bit below bit i is set.
-  bool AnyBelow(int i) const {
-    for (int b = 0; b < i; ++b) {
-      if (Bit(b)) return true;
-    }
-    return false;
-  }
-  // Bits [from, from + 64) as a number.
-  std::uint64_t Bits64(int from) const {
-    std::uint64_t v = 0;
-    for (int b = 63; b >= 0; --b) v = (v << 1) | (Bit(from + b) ? 1 : 0);
-    return v;
-  }
-  static int Compare(const BigInt& a, const BigInt& b) {
-    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
-    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-    }
-    return 0;
-  }
-  // *this -= b, with b not above *this.
-  void Subtract(const BigInt& b) {
-    std::int64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      std::int64_t t = std::int64_t{limbs_[i]} - borrow - (i < b.limbs_.size() ? b.limbs_[i] : 0);
-      borrow = t < 0 ? 1 : 0;
-      limbs_[i] = static_cast<std::uint32_t>(t + (borrow << 32));
-    }
-    Trim();
-  }
-  // Divides by d, returning the remainder.
-  std::uint32_t DivSmall(std::uint32_t d) {
-    std::uint64_t rem = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) {
-      std::uint64_t cur = (rem << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(cur / d);
-      rem = cur % d;
-    }
-    Trim();
-    return static_cast<std::uint32_t>(rem);
-  }
-  std::string Decimal() const {
-    if (IsZero()) return "0";
-    BigInt t = *this;
-    std::string out;
-    while (!t.IsZero()) {
-      std::uint32_t chunk = t.DivSmall(1000000000);
-      for (int i = 0; i < 9; ++i) {
-        out.push_back(static_cast<char>('0' + chunk % 10));
-        chunk /= 10;
-      }
-    }
-    while (out.size() > 1 && out.back() == '0') out.pop_back();
-    std::reverse(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  void Trim() {
-    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-  }
-  std::vector<std::uint32_t> limbs_;
-};
+// The fraction bits of a stored real, and the power of two of its unit:
+// the value is (kHiddenBit + fraction) * 2^exponent.
+std::uint64_t FractionOf(const Real48& r) {
+  std::uint64_t f = 0;
+  for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[static_cast<std::size_t>(i)];
+  return f | (std::uint64_t{r.bytes[5] & 0x7Fu} << 32);
+}
+int UnitExponentOf(const Real48& r) { return r.bytes[0] - kExponentBias - kFractionBits; }
 
 // Packs sign, a 64-bit significand with its top bit set, and a binary
 // exponent (value = sig * 2^exp) by the store rule.
@@ -162,25 +54,6 @@ Real48 Pack(bool negative, std::uint64_t sig, int exp) {
   return r;
 }
 
-// Rounds the integer n to 64 significant bits, ties to even, and returns the
-// significand with the power of two it stands for (n ~ sig * 2^shift).
-// `sticky` says whether bits below n's own were lost before.
-std::pair<std::uint64_t, int> RoundTo64(const BigInt& n, bool sticky) {
-  const int length = n.BitLength();
-  if (length <= 64) {
-    std::uint64_t v = n.Bits64(0);
-    return {v << (64 - length), length - 64};
-  }
-  const int low = length - 64;
-  std::uint64_t sig = n.Bits64(low);
-  const bool half = n.Bit(low - 1);
-  const bool rest = sticky || n.AnyBelow(low - 1);
-  if (half && (rest || (sig & 1) != 0)) {
-    if (++sig == 0) return {std::uint64_t{1} << 63, low + 1};
-  }
-  return {sig, low};
-}
-
 }  // namespace
 
 bool operator==(const Real48& a, const Real48& b) {
@@ -196,273 +69,322 @@ bool operator==(const Real48& a, const Real48& b) {
   return a_low == b_low && a_high == b_high;
 }
 
-long double RealValue(const Real48& r) {
-  if (r.IsZero()) return 0.0L;
-  std::uint64_t f = 0;
-  for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[i];
-  f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
-  long double v = std::ldexp(static_cast<long double>(kHiddenBit + f),
-                             r.bytes[0] - kExponentBias - kFractionBits);
-  return (r.bytes[5] & kSignMask) ? -v : v;
+ExtendedReal RealValue(const Real48& r) {
+  if (r.IsZero()) return ExtendedReal();
+  // The 40 significand bits at the top of 64.
+  const std::uint64_t sig = (kHiddenBit + FractionOf(r)) << (64 - kSignificandBits);
+  return ExtendedReal::FromBits((r.bytes[5] & kSignMask) != 0,
+                                UnitExponentOf(r) - (64 - kSignificandBits) + kUnitExponent, sig);
 }
 
-Real48 StoreReal(long double value) {
-  if (std::isnan(value) || std::isinf(value)) throw RealOverflow();
-  if (value == 0.0L) return Real48{};
-  int exp = 0;
-  long double m = std::frexp(std::fabs(value), &exp);  // m in [0.5, 1)
-  auto sig = static_cast<std::uint64_t>(std::ldexp(m, 64));
-  return Pack(value < 0, sig, exp - 64);
+Real48 StoreReal(const ExtendedReal& value) {
+  if (value.IsNaN() || value.IsInfinite()) throw RealOverflow();
+  if (value.IsZero()) return Real48{};
+  std::uint64_t sig = value.Significand();
+  const int shift = std::countl_zero(sig);  // subnormals have leading zeros
+  sig <<= shift;
+  const int exp = std::max(value.BiasedExponent(), 1) - kUnitExponent - shift;
+  return Pack(value.SignBit(), sig, exp);
 }
+
+// ---------------------------------------------------------------------------
+// ToReal
 
 namespace {
 
-// ToReal of the texts a report holds, such as 123.45: blanks, a sign, at
-// most 19 digits with a point, no exponent. Both the digits and the power of
-// ten are then exact long doubles, so one division rounds the exact value to
-// a 64-bit significand, ties to even, as the long way does. Returns false for
-// any other text.
-bool ShortToReal(std::string_view s, Real48& out) {
+// A number text keeps at most this many significant digits; any non-zero
+// digit after them stands as one digit 1 just past them. The rounding
+// boundaries of the values that can be stored (between 10^-42 and 10^39)
+// have fewer than 250 significant digits, so no text crosses one that way.
+constexpr int kMaxSignificantDigits = 768;
+// At most this many digits make a whole number below 2^64.
+constexpr int kMaxExactDigits = 19;
+// Powers of ten that an ExtendedReal holds exactly (5^27 < 2^64).
+constexpr int kMaxExactPower = 27;
+
+constexpr std::array<ExtendedReal, kMaxExactPower + 1> kPowersOfTen = [] {
+  std::array<ExtendedReal, kMaxExactPower + 1> powers{};
+  std::uint64_t five = 1;  // 10^k = 5^k * 2^k
+  for (int k = 0; k <= kMaxExactPower; ++k) {
+    const int shift = std::countl_zero(five);
+    powers[static_cast<std::size_t>(k)] =
+        ExtendedReal::FromBits(false, k - shift + kUnitExponent, five << shift);
+    five *= 5;
+  }
+  return powers;
+}();
+
+// A number text as read: value = digits * 10^scale, the digits without
+// leading or trailing zeros.
+struct NumberText {
+  bool negative = false;
+  int count = 0;
+  std::uint8_t digits[kMaxSignificantDigits + 1];
+  int scale = 0;
+  std::uint64_t whole = 0;  // the digits as a number, while count <= kMaxExactDigits
+};
+
+// Reads s by the grammar of ToReal; false when it is not a number.
+bool ReadNumber(std::string_view s, NumberText& number) {
   std::size_t i = 0;
   const std::size_t n = s.size();
+  auto is_digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
   while (i < n && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::uint64_t whole = 0;
-  std::size_t digits = 0;  // counted from the first digit that is not 0
-  int scale = 0;
-  bool any = false, point = false;
-  for (; i < n; ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      any = true;
-      if (whole != 0 || c != '0') {
-        if (++digits > kMaxExactDigits) return false;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-      if (point) --scale;
-    } else if (c == '.' && !point) {
-      any = point = true;
+  if (i < n && (s[i] == '+' || s[i] == '-')) number.negative = s[i++] == '-';
+
+  int zeros = 0;         // zeros after a significant digit, kept back until one follows
+  bool dropped = false;  // a non-zero digit past the kept ones
+  auto keep = [&](int d) {
+    if (number.count < kMaxSignificantDigits) {
+      number.digits[number.count++] = static_cast<std::uint8_t>(d);
+      if (number.count <= kMaxExactDigits)
+        number.whole = number.whole * 10 + static_cast<std::uint64_t>(d);
     } else {
-      return false;
+      ++number.scale;
+      dropped = dropped || d != 0;
+    }
+  };
+  auto take = [&](char c) {
+    if (c == '0') {
+      if (number.count > 0) ++zeros;
+      return;
+    }
+    for (; zeros > 0; --zeros) keep(0);
+    keep(c - '0');
+  };
+
+  bool any = false;
+  for (; is_digit(i); ++i, any = true) take(s[i]);
+  if (i < n && s[i] == '.') {
+    any = true;
+    for (++i; is_digit(i); ++i) {
+      take(s[i]);
+      --number.scale;
     }
   }
-  if (!any || -scale > kMaxExactPower) return false;
-  if (whole == 0) {
-    out = Real48{};
-    return true;
+  if (!any) return false;
+  if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+    if (!is_digit(i)) return false;
+    int exp = 0;
+    for (; is_digit(i); ++i) {
+      exp = exp * 10 + (s[i] - '0');
+      if (exp > kMaxDecimalExponent) return false;
+    }
+    number.scale += exp_negative ? -exp : exp;
   }
-  long double value = static_cast<long double>(whole) / kPowersOfTen[-scale];
-  // The x87 extended format: the 64-bit significand with its leading bit,
-  // then the sign and the exponent biased by 16383.
-  std::uint64_t sig;
-  std::uint16_t sign_exp;
-  std::memcpy(&sig, &value, sizeof sig);
-  std::memcpy(&sign_exp, reinterpret_cast<const char*>(&value) + sizeof sig, sizeof sign_exp);
-  out = Pack(negative, sig, (sign_exp & 0x7FFF) - 16383 - 63);
+  if (i != n) return false;
+  number.scale += zeros;  // trailing zeros only scale
+  if (dropped) {
+    number.digits[number.count++] = 1;
+    --number.scale;
+  }
   return true;
+}
+
+// The bits of n * 2^exp rounded to an ExtendedReal: the top 128 bits, and
+// whatever lies below them as the lowest bit.
+ExtendedReal RoundBig(bool negative, const BigInt& n, int exp) {
+  const int length = n.BitLength();
+  const int from = std::max(0, length - 128);
+  Uint128 top{n.Bits64(from + 64), n.Bits64(from)};
+  if (n.AnyBitBelow(from)) top.lo |= 1;
+  return ExtendedReal::Round(negative, top, exp + from);
+}
+
+// The exact value of the digits, rounded once.
+ExtendedReal BigValue(const NumberText& number) {
+  BigInt num;
+  for (int i = 0; i < number.count;) {
+    std::uint64_t chunk = 0, scale = 1;
+    for (int k = 0; k < kMaxExactDigits && i < number.count; ++k, ++i) {
+      chunk = chunk * 10 + number.digits[i];
+      scale *= 10;
+    }
+    num.MulAdd(scale, chunk);
+  }
+  if (number.scale >= 0) {
+    num.MulPow10(number.scale);
+    return RoundBig(number.negative, num, 0);
+  }
+  // num / 10^k = q * 2^-shift with q = num * 2^shift / 10^k of 66 or 67
+  // bits: the quotient bit by bit, the remainder as the lowest bit.
+  BigInt den(1);
+  den.MulPow10(-number.scale);
+  const int shift = 66 + den.BitLength() - num.BitLength();
+  if (shift >= 0) {
+    num.ShiftLeft(shift);
+  } else {
+    den.ShiftLeft(-shift);
+  }
+  const int top = num.BitLength() - den.BitLength();
+  den.ShiftLeft(top);
+  Uint128 q;
+  for (int b = top; b >= 0; --b) {
+    if (BigInt::Compare(num, den) >= 0) {
+      num.Subtract(den);
+      if (b >= 64) {
+        q.hi |= std::uint64_t{1} << (b - 64);
+      } else {
+        q.lo |= std::uint64_t{1} << b;
+      }
+    }
+    den.ShiftRight(1);
+  }
+  if (!num.IsZero()) q.lo |= 1;
+  return ExtendedReal::Round(number.negative, q, -shift);
 }
 
 }  // namespace
 
 Real48 ToReal(std::string_view s) {
-  Real48 quick;
-  if (ShortToReal(s, quick)) return quick;
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
-  while (i < n && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-
-  std::string digits;  // the mantissa's digits, leading zeros left out
-  int scale = 0;       // value = digits * 10^scale
-  bool any = false;
-  for (; digit(i); ++i, any = true) {
-    if (!(digits.empty() && s[i] == '0')) digits.push_back(s[i]);
-  }
-  if (i < n && s[i] == '.') {
-    any = true;
-    for (++i; digit(i); ++i) {
-      if (!(digits.empty() && s[i] == '0')) digits.push_back(s[i]);
-      --scale;
-    }
-  }
-  if (!any) return Real48{};
-  if (i < n && (s[i] == 'E' || s[i] == 'e')) {
-    ++i;
-    bool exp_negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
-    if (!digit(i)) return Real48{};
-    int exp = 0;
-    for (; digit(i); ++i) {
-      exp = exp * 10 + (s[i] - '0');
-      if (exp > kMaxDecimalExponent) return Real48{};
-    }
-    scale += exp_negative ? -exp : exp;
-  }
-  if (i != n) return Real48{};
-  if (digits.empty()) return Real48{};
-  while (digits.back() == '0') {  // trailing zeros only scale
-    digits.pop_back();
-    ++scale;
-  }
-
+  NumberText number;
+  if (!ReadNumber(s, number) || number.count == 0) return Real48{};
   // The leading digit stands for 10^lead. Beyond these bounds the result is
   // certain without computing it: 10^39 > 2^127, and 10^-41 < 2^-129.
-  const int lead = static_cast<int>(digits.size()) - 1 + scale;
+  const int lead = number.count - 1 + number.scale;
   if (lead >= 39) throw RealOverflow();
   if (lead < -41) return Real48{};
-
-  BigInt num;
-  for (char c : digits) num.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
-  std::pair<std::uint64_t, int> rounded;
-  if (scale >= 0) {
-    num.MulPow(10, scale);
-    rounded = RoundTo64(num, false);
+  ExtendedReal value;
+  if (number.count <= kMaxExactDigits && number.scale >= -kMaxExactPower &&
+      number.scale <= kMaxExactPower) {
+    // The digits and the power of ten are exact, so one operation rounds.
+    const ExtendedReal whole = ExtendedReal::FromUnsigned(number.whole);
+    const ExtendedReal& power = kPowersOfTen[static_cast<std::size_t>(std::abs(number.scale))];
+    value = number.scale >= 0 ? whole * power : whole / power;
+    if (number.negative) value = -value;
   } else {
-    // q = floor(num * 2^shift / 10^-scale), with at least 66 bits.
-    BigInt den(1);
-    den.MulPow(10, -scale);
-    const int shift = std::max(0, 66 + den.BitLength() - num.BitLength());
-    num.ShiftLeft(shift);
-    BigInt quotient;
-    const int top = num.BitLength() - den.BitLength() + 1;
-    for (int b = top; b >= 0; --b) {
-      BigInt part = den;
-      part.ShiftLeft(b);
-      quotient.ShiftLeft(1);
-      if (BigInt::Compare(num, part) >= 0) {
-        num.Subtract(part);
-        quotient.MulAdd(1, 1);
-      }
-    }
-    rounded = RoundTo64(quotient, !num.IsZero());
-    rounded.second -= shift;
+    value = BigValue(number);
   }
-  return Pack(negative, rounded.first, rounded.second);
+  return StoreReal(value);
 }
+
+// ---------------------------------------------------------------------------
+// RealText
 
 namespace {
 
-// RealText for at most 2 decimals and a magnitude below 2^49 (< 10^15),
-// straight from the binary value: there the 18-digit rounding never moves a
-// value across the half of a last kept digit (the value's 40 significant bits
-// keep it farther from every half than that rounding reaches), and halves
-// themselves have at most 18 digits, so rounding the exact value half away
-// from zero gives the same digits. Returns false outside that range.
-bool ShortRealText(const Real48& r, int width, int decimals, std::string& out) {
-  if (decimals < 0 || decimals > 2) return false;
-  std::uint64_t q = 0;  // the magnitude in units of 10^-decimals, rounded
-  if (!r.IsZero()) {
-    std::uint64_t f = 0;
-    for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[static_cast<std::size_t>(i)];
-    f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
-    const int exp2 = r.bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
-    if (exp2 > 9) return false;
-    const std::uint64_t scaled = (kHiddenBit + f) * (decimals == 0 ? 1 : decimals == 1 ? 10 : 100);
-    if (exp2 >= 0) {
-      q = scaled << exp2;
-    } else if (exp2 > -64) {
-      const int k = -exp2;
-      q = scaled >> k;
-      if (((scaled >> (k - 1)) & 1) != 0) ++q;  // the dropped part is at least a half
+// The leading decimal digits of a value: 0.d1 d2 ... * 10^point, with
+// `more` set when a non-zero digit follows the ones held.
+struct DecimalDigits {
+  char digit[kMaxTextDigits + 1];
+  int count = 0;
+  int point = 0;
+  bool more = false;
+
+  void Put(char c) {
+    if (count <= kMaxTextDigits) {
+      digit[count++] = c;
+    } else {
+      more = more || c != '0';
     }
   }
-  char digits[24];
-  int n = 0;
-  for (int i = 0; i < decimals; ++i, q /= 10) digits[n++] = static_cast<char>('0' + q % 10);
-  if (decimals > 0) digits[n++] = '.';
-  do {
-    digits[n++] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
-  if (r.IsNegative()) digits[n++] = '-';
-  out.clear();
-  if (n < width) out.assign(static_cast<std::size_t>(width - n), ' ');
-  while (n > 0) out.push_back(digits[--n]);
-  return true;
+  char At(int i) const { return i >= 0 && i < count ? digit[i] : '0'; }
+};
+
+// The first 19 significant digits of (kHiddenBit + fraction) * 2^exp.
+DecimalDigits ReadDigits(const Real48& r) {
+  DecimalDigits out;
+  if (r.IsZero()) return out;
+  const std::uint64_t n = kHiddenBit + FractionOf(r);
+  const int exp = UnitExponentOf(r);
+  // Below 2^64 with at most 60 fraction bits, the whole part and the
+  // fraction are words: the fraction gives a digit per multiplication by 10.
+  constexpr int kMaxFractionBits = 60;
+  constexpr int kMaxWholeShift = 64 - kSignificandBits;
+  if (exp >= -kMaxFractionBits && exp <= kMaxWholeShift) {
+    const int k = exp < 0 ? -exp : 0;
+    std::uint64_t whole = exp < 0 ? n >> k : n << exp;
+    const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
+    std::uint64_t fraction = n & mask;
+    char reversed[20];
+    int length = 0;
+    for (; whole != 0; whole /= 10) reversed[length++] = static_cast<char>('0' + whole % 10);
+    out.point = length;
+    while (length > 0) out.Put(reversed[--length]);
+    while (fraction != 0 && out.count <= kMaxTextDigits) {
+      fraction *= 10;
+      const int d = static_cast<int>(fraction >> k);
+      fraction &= mask;
+      if (out.count == 0 && d == 0) {
+        --out.point;
+      } else {
+        out.Put(static_cast<char>('0' + d));
+      }
+    }
+    out.more = out.more || fraction != 0;
+    return out;
+  }
+  // Otherwise the exact integer n * 2^exp, or n * 5^-exp * 10^exp, in full.
+  BigInt m(n);
+  int exp10 = 0;
+  if (exp >= 0) {
+    m.ShiftLeft(exp);
+  } else {
+    m.MulPow5(-exp);
+    exp10 = exp;
+  }
+  constexpr std::uint64_t kTen19 = 10000000000000000000u;
+  char text[160];  // n * 5^167 has 130 digits
+  int start = sizeof text;
+  while (!m.IsZero()) {
+    std::uint64_t chunk = m.DivSmall(kTen19);
+    for (int i = 0; i < 19; ++i, chunk /= 10) text[--start] = static_cast<char>('0' + chunk % 10);
+  }
+  while (text[start] == '0') ++start;
+  out.point = static_cast<int>(sizeof text) - start + exp10;
+  for (int i = start; i < static_cast<int>(sizeof text); ++i) out.Put(text[i]);
+  return out;
+}
+
+// Cuts the digits to the first `keep` (none when keep is not above 0) and,
+// when `round_up`, adds 1 to the last kept one, carrying to the left; a carry
+// out of the first digit leaves the single digit 1 one place further up.
+void CutDigits(DecimalDigits& d, int keep, bool round_up) {
+  d.count = std::clamp(keep, 0, d.count);
+  if (!round_up) return;
+  int k = d.count;
+  while (k > 0 && d.digit[k - 1] == '9') --k;  // the 9s become 0s, no longer held
+  if (k == 0) {
+    d.digit[0] = '1';
+    d.count = 1;
+    ++d.point;
+  } else {
+    ++d.digit[k - 1];
+    d.count = k;
+  }
 }
 
 }  // namespace
 
 std::string RealText(const Real48& r, int width, int decimals) {
-  std::string text;
-  if (ShortRealText(r, width, decimals, text)) return text;
-  const int d = std::clamp(decimals, 0, kMaxTextDigits);
-  std::string sig;  // significant digits; the value is 0.sig * 10^point
-  int point = 0;
-  if (!r.IsZero()) {
-    std::uint64_t f = 0;
-    for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[i];
-    f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
-    BigInt n(kHiddenBit + f);
-    const int exp2 = r.bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
-    int exp10 = 0;
-    if (exp2 >= 0) {
-      n.ShiftLeft(exp2);
-    } else {
-      n.MulPow(5, -exp2);  // n * 2^-k = n * 5^k / 10^k
-      exp10 = exp2;
-    }
-    sig = n.Decimal();
-    point = static_cast<int>(sig.size()) + exp10;
-    if (sig.size() > static_cast<std::size_t>(kMaxTextDigits)) {
-      // Round to 18 significant digits, ties to even.
-      const char first = sig[kMaxTextDigits];
-      const bool rest = sig.find_first_not_of('0', kMaxTextDigits + 1) != std::string::npos;
-      const bool odd = ((sig[kMaxTextDigits - 1] - '0') & 1) != 0;
-      sig.resize(kMaxTextDigits);
-      if (first > '5' || (first == '5' && (rest || odd))) {
-        int k = kMaxTextDigits - 1;
-        while (k >= 0 && sig[static_cast<std::size_t>(k)] == '9') sig[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0) {
-          sig.insert(sig.begin(), '1');
-          sig.pop_back();
-          ++point;
-        } else {
-          ++sig[static_cast<std::size_t>(k)];
-        }
-      }
-    }
+  const int places = std::clamp(decimals, 0, kMaxTextDigits);
+  DecimalDigits d = ReadDigits(r);
+  if (d.count > kMaxTextDigits) {
+    // 18 significant digits, ties to even.
+    const char first = d.digit[kMaxTextDigits];
+    const bool odd = ((d.digit[kMaxTextDigits - 1] - '0') & 1) != 0;
+    CutDigits(d, kMaxTextDigits, first > '5' || (first == '5' && (d.more || odd)));
   }
+  // Down to 10^-places; the first dropped digit rounds away from zero.
+  const int keep = d.point + places;
+  CutDigits(d, keep, keep >= 0 && d.At(keep) >= '5');
 
-  // Keep the digits down to 10^-d; the first dropped digit rounds away from zero.
-  const int keep = point + d;
-  std::string kept;
-  char dropped = '0';
-  if (keep <= 0) {
-    if (keep == 0 && !sig.empty()) dropped = sig[0];
-  } else if (static_cast<std::size_t>(keep) < sig.size()) {
-    kept = sig.substr(0, static_cast<std::size_t>(keep));
-    dropped = sig[static_cast<std::size_t>(keep)];
-  } else {
-    kept = sig + std::string(static_cast<std::size_t>(keep) - sig.size(), '0');
+  char text[1 + 40 + 1 + kMaxTextDigits];  // sign, below 2^127 with a carry, point, decimals
+  int length = 0;
+  if (r.IsNegative()) text[length++] = '-';
+  if (d.point <= 0) text[length++] = '0';
+  for (int i = 0; i < d.point; ++i) text[length++] = d.At(i);
+  if (places > 0) {
+    text[length++] = '.';
+    for (int i = d.point; i < d.point + places; ++i) text[length++] = d.At(i);
   }
-  if (dropped >= '5') {
-    std::size_t k = kept.size();
-    while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
-    if (k == 0) {
-      kept.insert(kept.begin(), '1');
-    } else {
-      ++kept[k - 1];
-    }
-  }
-  if (kept.size() < static_cast<std::size_t>(d) + 1) {
-    kept.insert(0, static_cast<std::size_t>(d) + 1 - kept.size(), '0');
-  }
-  std::string integer = kept.substr(0, kept.size() - static_cast<std::size_t>(d));
-  const std::size_t nonzero = integer.find_first_not_of('0');
-  integer = nonzero == std::string::npos ? "0" : integer.substr(nonzero);
-
-  std::string out = r.IsNegative() ? "-" : "";
-  out += integer;
-  if (d > 0) {
-    out.push_back('.');
-    out += kept.substr(kept.size() - static_cast<std::size_t>(d));
-  }
-  if (out.size() < static_cast<std::size_t>(std::max(width, 0))) {
-    out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
-  }
+  std::string out;
+  if (length < width) out.assign(static_cast<std::size_t>(width - length), ' ');
+  out.append(text, static_cast<std::size_t>(length));
   return out;
 }
+
+}  // namespace orv

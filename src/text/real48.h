@@ -7,7 +7,7 @@
 //   byte 5     bits 0-6: bits 32-38 of f; bit 7: the sign (1 = negative)
 // The value is (1 + f / 2^39) * 2^(e - 129). Example: 10 is 84 00 00 00 00 20.
 //
-// Arithmetic happens in long double, whose 64-bit significand rounds to
+// Arithmetic happens in ExtendedReal, whose 64-bit significand rounds to
 // nearest with ties to even. Storing a result keeps the 40 leading
 // significand bits and adds 1 when the first dropped bit is 1, whatever
 // follows; a carry raises the exponent. Too small becomes 0; too large throws
@@ -15,15 +15,14 @@
 #pragma once
 
 #include <array>
-#include <cfloat>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-static_assert(LDBL_MANT_DIG == 64,
-              "orv2kvar computes with a 64-bit significand: it needs a long double of the x87 "
-              "extended format (g++ or clang on x86-64, MinGW-w64)");
+#include "text/extended_real.h"
+
+namespace orv {
 
 inline constexpr int kReal48Size = 6;
 inline constexpr int kExponentBias = 129;
@@ -46,10 +45,11 @@ class RealOverflow : public std::runtime_error {
 };
 
 // The exact value of a stored real.
-long double RealValue(const Real48& r);
+ExtendedReal RealValue(const Real48& r);
 
-// Stores a computed value by the rule above. Throws RealOverflow.
-Real48 StoreReal(long double value);
+// Stores a computed value by the rule above. Throws RealOverflow for a value
+// too large, an infinity or the NaN.
+Real48 StoreReal(const ExtendedReal& value);
 
 // Reads a decimal number: leading blanks, an optional sign, digits with an
 // optional point (at least one digit or the point), an optional exponent
@@ -64,3 +64,5 @@ Real48 ToReal(std::string_view s);
 // for any negative value, blanks in front up to `width`.
 // Example: RealText(ToReal("0.125"), 1, 2) -> "0.13"; -0.001 -> "-0.00".
 std::string RealText(const Real48& r, int width, int decimals);
+
+}  // namespace orv

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/extended_real_print.h"
+
+namespace orv {
 namespace {
 
 // Six bytes in file order, written as hexadecimal pairs: "81 00 00 00 00 00".
@@ -34,8 +36,8 @@ std::string Hex(const Real48& r) {
   return out;
 }
 
-// 2^k as a long double; exact for every k used here.
-long double Pow2(int k) { return std::ldexp(1.0L, k); }
+// 2^k, exact for every k used here.
+ExtendedReal Pow2(int k) { return Scale(ExtendedReal(1), k); }
 
 // ---------------------------------------------------------------------------
 // Byte layout
@@ -54,13 +56,13 @@ TEST(Real48Layout, KnownValuesHaveTheirBytes) {
 }
 
 TEST(Real48Layout, RealValueIsExact) {
-  EXPECT_EQ(RealValue(FromHex("81 00 00 00 00 00")), 1.0L);
-  EXPECT_EQ(RealValue(FromHex("82 00 00 00 00 A0")), -2.5L);
-  EXPECT_EQ(RealValue(FromHex("81 01 00 00 00 00")), 1.0L + Pow2(-39));
-  EXPECT_EQ(RealValue(FromHex("FF FF FF FF FF 7F")), (2.0L - Pow2(-39)) * Pow2(126));
+  EXPECT_EQ(RealValue(FromHex("81 00 00 00 00 00")), ExtendedReal(1));
+  EXPECT_EQ(RealValue(FromHex("82 00 00 00 00 A0")), ExtendedReal(-5) / ExtendedReal(2));
+  EXPECT_EQ(RealValue(FromHex("81 01 00 00 00 00")), ExtendedReal(1) + Pow2(-39));
+  EXPECT_EQ(RealValue(FromHex("FF FF FF FF FF 7F")), (ExtendedReal(2) - Pow2(-39)) * Pow2(126));
   EXPECT_EQ(RealValue(FromHex("01 00 00 00 00 00")), Pow2(-128));
   // Exponent byte 0 is the value 0 whatever the other bytes hold.
-  EXPECT_EQ(RealValue(FromHex("00 12 34 56 78 9A")), 0.0L);
+  EXPECT_EQ(RealValue(FromHex("00 12 34 56 78 9A")), ExtendedReal());
   EXPECT_TRUE(FromHex("00 12 34 56 78 9A") == Real48{});
   EXPECT_FALSE(FromHex("81 00 00 00 00 00") == FromHex("81 00 00 00 00 80"));
 }
@@ -77,42 +79,42 @@ TEST(Real48Layout, StoredValueReadsBackUnchanged) {
 
 TEST(StoreReal, RoundsUpOnFirstDroppedBit) {
   // Just below, at and just above the point halfway between two neighbours.
-  EXPECT_EQ(Hex(StoreReal(1.0L + Pow2(-40) - Pow2(-63))), "81 00 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(1.0L + Pow2(-40))), "81 01 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(1.0L + Pow2(-40) + Pow2(-63))), "81 01 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(1) + Pow2(-40) - Pow2(-63))), "81 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(1) + Pow2(-40))), "81 01 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(1) + Pow2(-40) + Pow2(-63))), "81 01 00 00 00 00");
   // Halfway rounds up from an odd fraction too: no ties to even here.
-  EXPECT_EQ(Hex(StoreReal(1.0L + Pow2(-39) + Pow2(-40))), "81 02 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(-(1.0L + Pow2(-40)))), "81 01 00 00 00 80");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(1) + Pow2(-39) + Pow2(-40))), "81 02 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(-(ExtendedReal(1) + Pow2(-40)))), "81 01 00 00 00 80");
 }
 
 TEST(StoreReal, CarryRaisesExponent) {
-  EXPECT_EQ(Hex(StoreReal(2.0L - Pow2(-40))), "82 00 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(2.0L - Pow2(-41))), "82 00 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(2.0L - Pow2(-39))), "81 FF FF FF FF 7F");
-  EXPECT_EQ(Hex(StoreReal(-(2.0L - Pow2(-40)) * Pow2(-10))), "78 00 00 00 00 80");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(2) - Pow2(-40))), "82 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(2) - Pow2(-41))), "82 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal(2) - Pow2(-39))), "81 FF FF FF FF 7F");
+  EXPECT_EQ(Hex(StoreReal(-(ExtendedReal(2) - Pow2(-40)) * Pow2(-10))), "78 00 00 00 00 80");
 }
 
 TEST(StoreReal, Underflow) {
   EXPECT_EQ(Hex(StoreReal(Pow2(-128))), "01 00 00 00 00 00");
   EXPECT_EQ(Hex(StoreReal(-Pow2(-128))), "01 00 00 00 00 80");
-  EXPECT_EQ(Hex(StoreReal((2.0L - Pow2(-39)) * Pow2(-129))), "00 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal((ExtendedReal(2) - Pow2(-39)) * Pow2(-129))), "00 00 00 00 00 00");
   EXPECT_EQ(Hex(StoreReal(Pow2(-129))), "00 00 00 00 00 00");
   EXPECT_EQ(Hex(StoreReal(-Pow2(-200))), "00 00 00 00 00 00");
   EXPECT_EQ(Hex(StoreReal(Pow2(-16000))), "00 00 00 00 00 00");
   // The carry lifts a value just below the smallest into range.
-  EXPECT_EQ(Hex(StoreReal((2.0L - Pow2(-40)) * Pow2(-129))), "01 00 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(0.0L)), "00 00 00 00 00 00");
-  EXPECT_EQ(Hex(StoreReal(-0.0L)), "00 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal((ExtendedReal(2) - Pow2(-40)) * Pow2(-129))), "01 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(ExtendedReal())), "00 00 00 00 00 00");
+  EXPECT_EQ(Hex(StoreReal(-ExtendedReal())), "00 00 00 00 00 00");
 }
 
 TEST(StoreReal, OverflowThrows) {
-  EXPECT_EQ(Hex(StoreReal((2.0L - Pow2(-39)) * Pow2(126))), "FF FF FF FF FF 7F");
-  EXPECT_EQ(Hex(StoreReal(-(2.0L - Pow2(-39)) * Pow2(126))), "FF FF FF FF FF FF");
+  EXPECT_EQ(Hex(StoreReal((ExtendedReal(2) - Pow2(-39)) * Pow2(126))), "FF FF FF FF FF 7F");
+  EXPECT_EQ(Hex(StoreReal(-(ExtendedReal(2) - Pow2(-39)) * Pow2(126))), "FF FF FF FF FF FF");
   EXPECT_THROW(StoreReal(Pow2(127)), RealOverflow);
   EXPECT_THROW(StoreReal(-Pow2(127)), RealOverflow);
-  EXPECT_THROW(StoreReal((2.0L - Pow2(-40)) * Pow2(126)), RealOverflow);  // by the carry
+  EXPECT_THROW(StoreReal((ExtendedReal(2) - Pow2(-40)) * Pow2(126)), RealOverflow);  // by the carry
   EXPECT_THROW(StoreReal(Pow2(1000)), RealOverflow);
-  EXPECT_THROW(StoreReal(HUGE_VALL), RealOverflow);
+  EXPECT_THROW(StoreReal(ExtendedReal::Infinity()), RealOverflow);
   try {
     StoreReal(Pow2(127));
   } catch (const RealOverflow& e) {
@@ -772,7 +774,8 @@ TEST(Real48Sweep, StoreRealAgreesWithTheReference) {
         break;
     }
     const bool negative = maker.Pick(2) == 1;
-    const long double x = std::ldexp(static_cast<long double>(v.sig), v.exp) * (negative ? -1 : 1);
+    const ExtendedReal magnitude = Scale(ExtendedReal::FromUnsigned(v.sig), v.exp);
+    const ExtendedReal x = negative ? -magnitude : magnitude;
     const std::optional<Real48> want = ReferenceStore(negative, v);
     if (!want) {
       bool threw = false;
@@ -797,3 +800,4 @@ TEST(Real48Sweep, StoreRealAgreesWithTheReference) {
 }
 
 }  // namespace
+}  // namespace orv
