@@ -132,21 +132,23 @@ bool ReadNumber(std::string_view s, NumberText& number) {
   while (i < n && s[i] == ' ') ++i;
   if (i < n && (s[i] == '+' || s[i] == '-')) number.negative = s[i++] == '-';
 
+  // Counted in locals, which stores into the digits cannot touch.
+  int count = 0, scale = 0;
+  std::uint64_t whole = 0;
   int zeros = 0;         // zeros after a significant digit, kept back until one follows
   bool dropped = false;  // a non-zero digit past the kept ones
   auto keep = [&](int d) {
-    if (number.count < kMaxSignificantDigits) {
-      number.digits[number.count++] = static_cast<std::uint8_t>(d);
-      if (number.count <= kMaxExactDigits)
-        number.whole = number.whole * 10 + static_cast<std::uint64_t>(d);
+    if (count < kMaxSignificantDigits) {
+      number.digits[count++] = static_cast<std::uint8_t>(d);
+      if (count <= kMaxExactDigits) whole = whole * 10 + static_cast<std::uint64_t>(d);
     } else {
-      ++number.scale;
+      ++scale;
       dropped = dropped || d != 0;
     }
   };
   auto take = [&](char c) {
     if (c == '0') {
-      if (number.count > 0) ++zeros;
+      if (count > 0) ++zeros;
       return;
     }
     for (; zeros > 0; --zeros) keep(0);
@@ -159,7 +161,7 @@ bool ReadNumber(std::string_view s, NumberText& number) {
     any = true;
     for (++i; is_digit(i); ++i) {
       take(s[i]);
-      --number.scale;
+      --scale;
     }
   }
   if (!any) return false;
@@ -173,14 +175,17 @@ bool ReadNumber(std::string_view s, NumberText& number) {
       exp = exp * 10 + (s[i] - '0');
       if (exp > kMaxDecimalExponent) return false;
     }
-    number.scale += exp_negative ? -exp : exp;
+    scale += exp_negative ? -exp : exp;
   }
   if (i != n) return false;
-  number.scale += zeros;  // trailing zeros only scale
+  scale += zeros;  // trailing zeros only scale
   if (dropped) {
-    number.digits[number.count++] = 1;
-    --number.scale;
+    number.digits[count++] = 1;
+    --scale;
   }
+  number.count = count;
+  number.scale = scale;
+  number.whole = whole;
   return true;
 }
 
@@ -299,22 +304,43 @@ DecimalDigits ReadDigits(const Real48& r) {
     std::uint64_t whole = exp < 0 ? n >> k : n << exp;
     const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
     std::uint64_t fraction = n & mask;
-    char reversed[20];
-    int length = 0;
-    for (; whole != 0; whole /= 10) reversed[length++] = static_cast<char>('0' + whole % 10);
-    out.point = length;
-    while (length > 0) out.Put(reversed[--length]);
-    while (fraction != 0 && out.count <= kMaxTextDigits) {
-      fraction *= 10;
-      const int d = static_cast<int>(fraction >> k);
-      fraction &= mask;
-      if (out.count == 0 && d == 0) {
-        --out.point;
-      } else {
-        out.Put(static_cast<char>('0' + d));
+    int count = 0, point = 0;  // in locals, which stores into the digits cannot touch
+    bool more = false;
+    if (whole != 0) {
+      char reversed[20];
+      int length = 0;
+      for (; whole != 0; whole /= 10) reversed[length++] = static_cast<char>('0' + whole % 10);
+      point = length;
+      while (length > 0 && count <= kMaxTextDigits) out.digit[count++] = reversed[--length];
+      more = length > 0 && reversed[0] != '0';  // a 20th digit
+    } else {
+      int d = 0;
+      for (; d == 0; --point) {  // the zeros after the point
+        fraction *= 10;
+        d = static_cast<int>(fraction >> k);
+        fraction &= mask;
+      }
+      ++point;
+      out.digit[count++] = static_cast<char>('0' + d);
+    }
+    // Two digits a step while the fraction has room for a factor of 100.
+    if (k <= 64 - 7) {
+      while (fraction != 0 && count < kMaxTextDigits) {
+        fraction *= 100;
+        const int two = static_cast<int>(fraction >> k);
+        fraction &= mask;
+        out.digit[count++] = static_cast<char>('0' + two / 10);
+        out.digit[count++] = static_cast<char>('0' + two % 10);
       }
     }
-    out.more = out.more || fraction != 0;
+    while (fraction != 0 && count <= kMaxTextDigits) {
+      fraction *= 10;
+      out.digit[count++] = static_cast<char>('0' + (fraction >> k));
+      fraction &= mask;
+    }
+    out.count = count;
+    out.point = point;
+    out.more = more || fraction != 0;
     return out;
   }
   // Otherwise the exact integer n * 2^exp, or n * 5^-exp * 10^exp, in full.
@@ -381,8 +407,8 @@ std::string RealText(const Real48& r, int width, int decimals) {
     text[length++] = '.';
     for (int i = d.point; i < d.point + places; ++i) text[length++] = d.At(i);
   }
-  std::string out;
-  if (length < width) out.assign(static_cast<std::size_t>(width - length), ' ');
+  if (length >= width) return std::string(text, static_cast<std::size_t>(length));
+  std::string out(static_cast<std::size_t>(width - length), ' ');
   out.append(text, static_cast<std::size_t>(length));
   return out;
 }
