@@ -1,6 +1,6 @@
 // The real in which the converter computes: a 64-bit significand (its
 // leading bit explicit) and a 15-bit exponent biased by 16383, which is the
-// layout of the x87 extended format, with its zeros of either sign, its
+// layout of the 80-bit extended format, with its zeros of either sign, its
 // subnormal values below 2^-16382, its infinities and a NaN.
 //
 // Every operation gives its exact result rounded to nearest, ties to even:
@@ -34,7 +34,7 @@ class ExtendedReal {
   static ExtendedReal FromUnsigned(std::uint64_t v);
 
   // The value with this sign, biased exponent (0 to 0x7FFF) and
-  // significand, read as the x87 format reads them: exponent 0 holds 0 and
+  // significand, read as the 80-bit extended format reads them: exponent 0 holds 0 and
   // the subnormals, value significand * 2^-16445 (a set leading bit there
   // counts as exponent 1); exponents 1 to 0x7FFE need the leading bit (a
   // value without it is the NaN); 0x7FFF is an infinity when the
