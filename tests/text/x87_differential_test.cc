@@ -147,7 +147,7 @@ class OperandMaker {
     const std::uint64_t low_mask = (std::uint64_t{1} << Between(1, 40)) - 1;
     switch (Pick(9)) {
       case 0:  // few significant bits: exact sums, products with ties
-        return sig & ~(~std::uint64_t{0} >> Between(1, 64));
+        return sig & ~(~std::uint64_t{0} >> Between(1, 63));
       case 1:  // a run of ones below: carries
         return sig | low_mask;
       case 2:  // a run of zeros below
@@ -190,7 +190,7 @@ class OperandMaker {
       case 0:  // raw bits, including encodings that are no number
         return {Bits(), static_cast<std::uint16_t>(Bits())};
       case 1:  // subnormals
-        return {Significand() >> Between(1, 64), sign};
+        return {Significand() >> Between(1, 63), sign};
       case 2:  // zeros, infinities, the NaN, the ends of the range
         switch (Pick(6)) {
           case 0:
