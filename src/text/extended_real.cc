@@ -55,7 +55,11 @@ ExtendedReal::ExtendedReal(std::int64_t v) {
   if (v < 0) *this = -*this;
 }
 
-ExtendedReal ExtendedReal::FromUnsigned(std::uint64_t v) { return Round(false, {0, v}, 0); }
+ExtendedReal ExtendedReal::FromUnsigned(std::uint64_t v) {
+  if (v == 0) return ExtendedReal();
+  const int shift = std::countl_zero(v);
+  return Encode(false, kExponentBias + 63 - shift, v << shift);
+}
 
 ExtendedReal ExtendedReal::Round(bool negative, Uint128 m, int exponent) {
   if (m.hi == 0 && m.lo == 0) return Zero(negative);
@@ -87,8 +91,7 @@ ExtendedReal ExtendedReal::Round(bool negative, Uint128 m, int exponent) {
     }
   }
   if (biased >= kMaxBiasedExponent) return Infinity(negative);
-  if (sig == 0) return Zero(negative);
-  return FromBits(negative, biased, sig);
+  return Encode(negative, biased, sig);
 }
 
 ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b) {

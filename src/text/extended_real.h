@@ -49,10 +49,7 @@ class ExtendedReal {
         (biased_exponent != 0 && !leading)) {
       return NaN();
     }
-    ExtendedReal x;
-    x.significand_ = significand;
-    x.sign_exponent_ = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent);
-    return x;
+    return Encode(negative, biased_exponent, significand);
   }
   static constexpr ExtendedReal Infinity(bool negative = false) {
     return FromBits(negative, kMaxBiasedExponent, kLeadingBit);
@@ -103,6 +100,15 @@ class ExtendedReal {
   }
 
  private:
+  // The fields as they are, for encodings known to be canonical.
+  static constexpr ExtendedReal Encode(bool negative, int biased_exponent,
+                                       std::uint64_t significand) {
+    ExtendedReal x;
+    x.significand_ = significand;
+    x.sign_exponent_ = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent);
+    return x;
+  }
+
   std::uint64_t significand_ = 0;
   std::uint16_t sign_exponent_ = 0;  // the sign in the top bit
 };
