@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace orv {
 
@@ -79,13 +78,16 @@ std::string_view SourceReport::NextLine() {
 void SourceReport::SkipToLineWith(std::string_view text, std::size_t from) {
   const char* const first = bytes_.data() + pos_;
   const char* const last = bytes_.data() + end_;
-  const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
-  for (const char* p = first;;) {
-    const char* hit = std::search(p, last, searcher);
-    if (hit == last) {
+  const std::string_view rest(first, end_ - pos_);
+  for (std::size_t at = 0;;) {
+    // string_view::find, which every C++ library has: it looks for the first
+    // character (memchr), then compares the rest.
+    at = rest.find(text, at);
+    if (at == std::string_view::npos) {
       pos_ = end_;
       return;
     }
+    const char* hit = first + at;
     // The line would begin `from` characters before the hit: at the current
     // position, or right after a CR and the one LF that may follow it, with
     // no CR between it and the end of the hit.
@@ -100,7 +102,7 @@ void SourceReport::SkipToLineWith(std::string_view text, std::size_t from) {
         return;
       }
     }
-    p = hit + 1;
+    ++at;
   }
 }
 
