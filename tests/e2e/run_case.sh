@@ -24,11 +24,16 @@
 #   skip_on_wine  when present, the reason the case cannot run under Wine; the
 #                 case is then skipped (exit status 77) when PROGRAM starts
 #                 with wine or wine64, or ORV_E2E_WINE=1
-# PROGRAM may be several words (say "wine orv2kvar.exe"); ORV_RUNNER_PREFIX
-# is put in front of it too.
+# PROGRAM may be several words (say "wine orv2kvar.exe", "node orv2kvar.js"),
+# the last one the program's file; ORV_RUNNER_PREFIX is put in front of it too.
 set -u
-program=$1
-[ -e "$program" ] && program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+read -r -a program_words <<< "$1"
+program_file=${program_words[${#program_words[@]}-1]}
+if [ -e "$program_file" ]; then
+  program_file=$(cd "$(dirname "$program_file")" && pwd)/$(basename "$program_file")
+  program_words[${#program_words[@]}-1]=$program_file
+fi
+program=${program_words[*]}
 case_dir=$(cd "$2" && pwd)
 if [ -f "$case_dir/skip_on_wine" ]; then
   read -r first_word _ <<< "$program"
@@ -79,8 +84,9 @@ for run in "${runs[@]}"; do
     # Root passes every permission check; user nobody does not. Nobody may
     # not reach the build tree, so it runs a copy kept beside the directory.
     prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    if [ -f "$program" ]; then
-      cp "$program" "$work/program"; chmod 755 "$work/program"; run_program=$work/program
+    if [ -f "$program_file" ]; then
+      cp "$program_file" "$work/program"; chmod 755 "$work/program"
+      run_program="${program_words[*]:0:${#program_words[@]}-1} $work/program"
     fi
   fi
   limit=unlimited
