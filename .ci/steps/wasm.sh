@@ -2,16 +2,19 @@
 # CI step: the WebAssembly program orv2kvar.js, built with Debian's emscripten.
 # Its unit tests (GoogleTest built with emscripten from Debian's sources in
 # /usr/src/googletest) and every end-to-end case run under node, which the
-# wasm preset's tests put in front of each program ("node orv2kvar.js").
+# wasm preset's tests put in front of each program ("node orv2kvar.js"); then
+# generated reports are converted by it and by the x86-64 program alike.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 step_start=$SECONDS
 stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
 
 . .ci/install_missing.sh
-# emscripten needs a nodejs package: one already installed does, whoever made
-# it; on a bare Debian it brings Debian's own.
-install_missing emscripten node-acorn libgtest-dev
+# emscripten depends on the package nodejs: one already installed satisfies it,
+# whoever made it (this machine's node 20 does), and on a bare Debian it
+# brings Debian's own. emcc runs /usr/bin/node (its /usr/share/emscripten/
+# .emscripten says so), and the tests the node that CMake finds.
+install_missing emscripten node-acorn libgtest-dev g++ perl
 echo "node $(node --version) at $(command -v node); emscripten $(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null || echo '?')"
 stamp "packages"
 
@@ -22,3 +25,10 @@ stamp "WebAssembly build"
 
 ctest --preset wasm </dev/null
 stamp "unit tests and end-to-end cases under node"
+
+# Generated reports of 20 games (orvgen), converted turn after turn by the
+# x86-64 program and by this one: every console, exit status and file alike.
+bash .ci/native_reference.sh
+bash tools/compare_outputs.sh "$PWD/build/native-ref/orv2kvar" "node $PWD/build/wasm/orv2kvar.js" \
+  "$PWD/build/native-ref/tools/orvgen" 20 </dev/null
+stamp "generated reports against the x86-64 program"
