@@ -1,0 +1,101 @@
+#include "convert/in_memory.h"
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "convert/convert.h"
+#include "core/host.h"
+
+namespace orv {
+namespace {
+
+std::string MissingReason() { return std::generic_category().message(ENOENT); }
+
+// The files of one run: the source report, the map files given, and what the
+// run writes; nothing outside the input is reachable through it.
+class InMemoryHost : public Host {
+ public:
+  InMemoryHost(const MemoryInput& input, MemoryResult& result) : input_(input), result_(result) {}
+
+  void PrintLine(std::string_view line) override { result_.Console.emplace_back(line); }
+
+  int ReadKey() override {
+    result_.KeyReadAfter = result_.Console.size();
+    return input_.Key;
+  }
+
+  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) override {
+    if (const std::string* file = Find(name)) {
+      bytes = *file;
+      return ReadResult::kOk;
+    }
+    reason = MissingReason();
+    return ReadResult::kMissing;
+  }
+
+  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
+    written_[name] = std::string(bytes);
+    result_.MapName = name;
+    result_.Map = std::string(bytes);
+    return true;
+  }
+
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return a == b && Find(a) != nullptr;
+  }
+
+  bool CreateTarget(const std::string& name, std::string& reason) override {
+    // As on a file system, a file needs a name.
+    if (name.empty()) {
+      reason = MissingReason();
+      return false;
+    }
+    result_.TargetName = name;
+    result_.Target.emplace();
+    target_open_ = true;
+    return true;
+  }
+
+  bool AppendTarget(std::string_view bytes, std::string&) override {
+    if (!target_open_) return false;
+    result_.Target->append(bytes);
+    return true;
+  }
+
+  bool CloseTarget(std::string&) override {
+    target_open_ = false;
+    return true;
+  }
+
+  unsigned long long TimeOfDay() override { return input_.TimeOfDay; }
+
+ private:
+  // A file as the run sees it now: written ones first, then the inputs.
+  const std::string* Find(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    if (auto it = written_.find(name); it != written_.end()) return &it->second;
+    if (result_.Target && name == result_.TargetName) return &*result_.Target;
+    if (name == input_.SourceName) return &input_.SourceBytes;
+    if (auto it = input_.MapFiles.find(name); it != input_.MapFiles.end()) return &it->second;
+    return nullptr;
+  }
+
+  const MemoryInput& input_;
+  MemoryResult& result_;
+  std::map<std::string, std::string> written_;
+  bool target_open_ = false;
+};
+
+}  // namespace
+
+MemoryResult ConvertInMemory(const MemoryInput& input) {
+  MemoryResult result;
+  InMemoryHost host(input, result);
+  std::vector<std::string> args{input.SourceName};
+  if (input.TargetName) args.push_back(*input.TargetName);
+  result.Status = RunConverter(host, args, input.Options);
+  return result;
+}
+
+}  // namespace orv
