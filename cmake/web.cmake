@@ -1,0 +1,52 @@
+# The page: the converter compiled to WebAssembly, with its own three files
+# (index.html, style.css, orv2kvar.js) in page/ of the build folder, and the
+# same folder zipped as a release package. Built by the `web` preset.
+#
+# The module's WebAssembly is embedded in the script (SINGLE_FILE), and the
+# script runs the module in a worker of its own making, so that the page
+# works opened from disk as well as from any static web server.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset web")
+endif()
+
+add_executable(orv2kvar_web src/web/binding.cc)
+target_link_libraries(orv2kvar_web PRIVATE orvcore)
+set_target_properties(orv2kvar_web PROPERTIES SUFFIX .js)
+target_link_options(orv2kvar_web PRIVATE
+  -sMODULARIZE=1
+  -sEXPORT_NAME=CreateConverter
+  -sSINGLE_FILE=1
+  -sENVIRONMENT=worker
+  -sALLOW_MEMORY_GROWTH=1
+  -sFILESYSTEM=0
+  # No eval or new Function: the page's Content-Security-Policy forbids them.
+  -sDYNAMIC_EXECUTION=0
+  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+
+set(orv_page_dir ${PROJECT_BINARY_DIR}/page)
+set(orv_page_files ${orv_page_dir}/index.html ${orv_page_dir}/style.css ${orv_page_dir}/orv2kvar.js)
+add_custom_command(
+  OUTPUT ${orv_page_files}
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_web> -DSOURCE=${PROJECT_SOURCE_DIR}/web
+          -DOUT=${orv_page_dir} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS orv2kvar_web ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake ${PROJECT_SOURCE_DIR}/web/index.html
+          ${PROJECT_SOURCE_DIR}/web/style.css ${PROJECT_SOURCE_DIR}/web/app.js
+  COMMENT "Putting the page together in ${orv_page_dir}")
+add_custom_target(page ALL DEPENDS ${orv_page_files})
+
+# The release package: the page's folder, zipped, beside the .deb and the
+# Windows .zip.
+set(orv_page_package orv2kvar-${PROJECT_VERSION}-web)
+set(orv_page_zip ${PROJECT_BINARY_DIR}/${orv_page_package}.zip)
+add_custom_command(
+  OUTPUT ${orv_page_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${orv_page_dir} ${orv_page_package}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${orv_page_package}/
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${orv_page_zip} --format=zip ${orv_page_package}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package}
+  DEPENDS ${orv_page_files} ${PROJECT_SOURCE_DIR}/README.md
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Zipping the page as ${orv_page_package}.zip")
+add_custom_target(page_zip ALL DEPENDS ${orv_page_zip})

@@ -1,0 +1,75 @@
+// The page's way into the converter: plain C functions that the page's
+// script calls in the WebAssembly module. An input is set up piece by piece,
+// converted in one call, and its result read back piece by piece; the result
+// stays until the next conversion.
+//
+// Names are UTF-8 texts ending in a zero byte; bytes are a pointer into the
+// module's memory and a length. A size of -1 says "none".
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <string>
+
+#include "convert/in_memory.h"
+
+namespace orv {
+namespace {
+
+MemoryInput input;
+MemoryResult result;
+
+std::string Bytes(const char* data, std::size_t size) { return size == 0 ? std::string() : std::string(data, size); }
+
+int SizeOf(const std::optional<std::string>& bytes) {
+  return bytes ? static_cast<int>(bytes->size()) : -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts a new input: no source, no target name, no map files.
+EMSCRIPTEN_KEEPALIVE void ClearInput() { input = MemoryInput{}; }
+
+EMSCRIPTEN_KEEPALIVE void SetSourceReport(const char* name, const char* data, std::size_t size) {
+  input.SourceName = name;
+  input.SourceBytes = Bytes(data, size);
+}
+
+// The second argument of the command line; without this call there is none.
+EMSCRIPTEN_KEEPALIVE void SetTargetName(const char* name) { input.TargetName = name; }
+
+// A map file beside the source report, by its file name (GAME.map).
+EMSCRIPTEN_KEEPALIVE void AddMapFile(const char* name, const char* data, std::size_t size) {
+  input.MapFiles[name] = Bytes(data, size);
+}
+
+// Converts with `key` as the answer to the map prompt (27 is ESC) and
+// `time_of_day` (microseconds) as the clock. Returns the exit status.
+EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
+  input.Key = key;
+  input.TimeOfDay = static_cast<unsigned long long>(time_of_day);
+  result = ConvertInMemory(input);
+  return result.Status;
+}
+
+EMSCRIPTEN_KEEPALIVE int CountConsoleLines() { return static_cast<int>(result.Console.size()); }
+EMSCRIPTEN_KEEPALIVE const char* GetConsoleLine(int index) {
+  return result.Console.at(static_cast<std::size_t>(index)).c_str();
+}
+
+// The console lines printed when the run read the key; -1: it read none.
+EMSCRIPTEN_KEEPALIVE int GetKeyReadAfter() {
+  return result.KeyReadAfter ? static_cast<int>(*result.KeyReadAfter) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* GetTargetName() { return result.TargetName.c_str(); }
+EMSCRIPTEN_KEEPALIVE int GetTargetSize() { return SizeOf(result.Target); }
+EMSCRIPTEN_KEEPALIVE const char* GetTargetData() { return result.Target ? result.Target->data() : nullptr; }
+
+EMSCRIPTEN_KEEPALIVE const char* GetMapName() { return result.MapName.c_str(); }
+EMSCRIPTEN_KEEPALIVE int GetMapSize() { return SizeOf(result.Map); }
+EMSCRIPTEN_KEEPALIVE const char* GetMapData() { return result.Map ? result.Map->data() : nullptr; }
+
+}  // extern "C"
+}  // namespace orv
