@@ -173,6 +173,7 @@ function forgetMap(game) {
 const $ = (id) => document.getElementById(id);
 let sourceFile = null;
 let targetUrl = null;
+let finishedRuns = 0;
 
 function setSourceFile(file) {
   sourceFile = file;
@@ -357,6 +358,7 @@ async function convertReport() {
   }
   const button = $('convert-button');
   button.disabled = true;
+  $('result').setAttribute('aria-busy', 'true');
   offerTarget(null);
   try {
     let maps = [];
@@ -403,6 +405,9 @@ async function convertReport() {
     showConsole([`The converter failed: ${error.message}`], 70);
   } finally {
     button.disabled = false;
+    $('result').setAttribute('aria-busy', 'false');
+    // Counts the runs that have ended, for whoever waits for the next one.
+    $('result').dataset.runs = String(++finishedRuns);
   }
 }
 
