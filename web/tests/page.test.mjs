@@ -1,0 +1,422 @@
+// The page in a real browser (headless Chromium driven by puppeteer-core),
+// opened from disk and from a static server on 127.0.0.1, against the
+// command-line program: the same runs give the same console lines, target
+// reports and maps, byte for byte.
+//
+// Setup builds the program (release preset) and the page (web preset) unless
+// ORV_PROGRAM and ORV_PAGE name them; ORV_CHROMIUM names the browser when it
+// is not "chromium" on PATH. The screenshots go to the page's build folder.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { decodePng } from './png.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const EXAMPLES = path.join(ROOT, 'examples');
+const PAGE_FILES = ['index.html', 'style.css', 'orv2kvar.js'];
+const ESC = '\x1b';
+
+let program;
+let pageDir;
+let scratch;
+let server;
+let serverPaths = [];
+let browser;
+const cli = {};  // what the command line gives for the runs the tests repeat
+
+function build(preset) {
+  const run = spawnSync('cmake', ['--workflow', '--preset', preset], { cwd: ROOT, encoding: 'utf8' });
+  assert.equal(run.status, 0, `cmake --workflow --preset ${preset} failed:\n${run.stdout}${run.stderr}`);
+}
+
+function findChromium() {
+  if (process.env.ORV_CHROMIUM) return process.env.ORV_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found on PATH; set ORV_CHROMIUM to the browser to use');
+}
+
+function lines(text) {
+  const all = text.split('\n');
+  if (all.at(-1) === '') all.pop();
+  return all;
+}
+
+// The command line in `dir`, with `key` (or nothing) on standard input.
+function runProgram(dir, args, key = '') {
+  const run = spawnSync(program, args, { cwd: dir, input: key });
+  return { status: run.status, console: lines(run.stdout.toString('utf8')) };
+}
+
+function freshDir(name, files) {
+  const dir = path.join(scratch, name);
+  fs.mkdirSync(dir);
+  for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
+  return dir;
+}
+
+const example = (name) => fs.readFileSync(path.join(EXAMPLES, name));
+const withoutLine = (bytes, start) =>
+  Buffer.from(bytes.toString('latin1').split('\n').filter((l) => !l.startsWith(start)).join('\n'), 'latin1');
+
+before(async () => {
+  program = process.env.ORV_PROGRAM || (build('release'), path.join(ROOT, 'build', 'release', 'orv2kvar'));
+  pageDir = process.env.ORV_PAGE || (build('web'), path.join(ROOT, 'build', 'web', 'page'));
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
+
+  const turn0 = example('turn0.rep');
+  const turn1 = example('turn1.rep');
+  cli.files = {
+    'turn0.rep': turn0,
+    'turn1.rep': turn1,
+    'noheader.rep': withoutLine(turn1, 'Orvane'),
+    'moved.rep': Buffer.from(turn1.toString('latin1').replace('20.00    30.00', '21.00    30.00'), 'latin1'),
+  };
+
+  // Turn 0, then turn 1, then a report that does not fit the map.
+  const game = freshDir('game', cli.files);
+  cli.turn0 = runProgram(game, ['turn0.rep']);
+  cli.report0 = fs.readFileSync(path.join(game, 'Human000.rep'));
+  cli.map0 = fs.readFileSync(path.join(game, 'Alpha.map'));
+  cli.turn1 = runProgram(game, ['turn1.rep']);
+  cli.report1 = fs.readFileSync(path.join(game, 'Human001.rep'));
+  cli.map1 = fs.readFileSync(path.join(game, 'Alpha.map'));
+  fs.writeFileSync(path.join(game, 'Alpha.map'), cli.map0);
+  cli.moved = runProgram(game, ['moved.rep']);
+  assert.notEqual(cli.moved.status, 0);
+  assert.deepEqual(fs.readFileSync(path.join(game, 'Alpha.map')), cli.map0);
+
+  // Turn 1 with no map: ESC at the prompt, then any other key.
+  const later = freshDir('later', { 'turn1.rep': turn1 });
+  cli.stopped = runProgram(later, ['turn1.rep'], ESC);
+  assert.deepEqual(fs.readdirSync(later), ['turn1.rep']);
+  cli.continued = runProgram(later, ['turn1.rep'], 'y');
+  cli.laterReport = fs.readFileSync(path.join(later, 'Human001.rep'));
+  cli.laterMap = fs.readFileSync(path.join(later, 'Alpha.map'));
+
+  const bad = freshDir('bad', { 'noheader.rep': cli.files['noheader.rep'] });
+  cli.noHeader = runProgram(bad, ['noheader.rep']);
+  assert.deepEqual(fs.readdirSync(bad), ['noheader.rep']);
+
+  for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
+
+  server = http.createServer((req, res) => {
+    serverPaths.push(req.url);
+    const name = req.url.replace(/^\//, '');
+    if (!PAGE_FILES.includes(name)) {
+      res.writeHead(404).end();
+      return;
+    }
+    const type = { html: 'text/html', css: 'text/css', js: 'text/javascript' }[name.split('.').pop()];
+    res.writeHead(200, { 'Content-Type': `${type}; charset=utf-8` }).end(fs.readFileSync(path.join(pageDir, name)));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  // Chromium will not start as root with its sandbox; nobody else needs it off.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    args,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'orv-chromium-')),
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const ORIGINS = {
+  disk: () => pathToFileURL(path.join(pageDir, 'index.html')).href,
+  server: () => `http://127.0.0.1:${server.address().port}/index.html`,
+};
+
+// A new browser profile context (no stored maps), its downloads in a folder
+// of its own, and every request checked: only the page's own files, and the
+// blob: URLs that the page makes itself (its worker, its downloads).
+async function openPage(origin = 'disk') {
+  const url = ORIGINS[origin]();
+  const context = await browser.createBrowserContext();
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+                 { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  const page = await context.newPage();
+  const foreign = [];
+  const errors = [];
+  const base = url.slice(0, url.lastIndexOf('/') + 1);
+  const own = new Set(PAGE_FILES.map((name) => base + name));
+  await page.setRequestInterception(true);
+  page.on('request', (req) => {
+    const address = req.url();
+    if (own.has(address) || address.startsWith('blob:')) {
+      req.continue();
+    } else {
+      foreign.push(address);
+      req.abort();
+    }
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.goto(url);
+  return {
+    page,
+    downloads,
+    async close() {
+      assert.deepEqual(foreign, [], 'requests to anywhere but the page itself');
+      assert.deepEqual(errors, [], 'errors in the page');
+      await context.close();
+    },
+  };
+}
+
+async function runsEnded(page) {
+  return Number(await page.$eval('#result', (e) => e.dataset.runs || '0'));
+}
+
+// Chooses `file` as the source report, sets the target name, presses Convert.
+// Resolves at the prompt (when `prompted`) or when the run has ended.
+async function startConversion(page, file, { target = '', prompted = false } = {}) {
+  const ended = await runsEnded(page);
+  await (await page.$('#source-file')).uploadFile(path.join(scratch, file));
+  await page.$eval('#target-name', (e, value) => { e.value = value; }, target);
+  await page.click('#convert-button');
+  if (prompted) {
+    await page.waitForSelector('#prompt-dialog[open]');
+  } else {
+    await page.waitForFunction((n) => Number(document.querySelector('#result').dataset.runs) > n, {}, ended);
+  }
+  return ended;
+}
+
+async function convert(page, file, options) {
+  await startConversion(page, file, options);
+  return shown(page);
+}
+
+async function waitForRun(page, ended) {
+  await page.waitForFunction((n) => Number(document.querySelector('#result').dataset.runs) > n, {}, ended);
+}
+
+// What the page shows of the last run.
+function shown(page) {
+  return page.evaluate(() => {
+    const consoleBox = document.querySelector('#console');
+    const last = consoleBox.querySelector('.line:last-child');
+    const offer = document.querySelector('#offer');
+    return {
+      console: consoleBox.textContent.split('\n').slice(0, -1),
+      lastMark: last ? [...last.classList].filter((c) => c !== 'line').join(' ') : '',
+      offered: offer.hidden ? null : document.querySelector('#download-target').download,
+      games: [...document.querySelectorAll('#games tbody tr')].map((row) =>
+        [...row.cells].slice(0, 2).map((cell) => cell.textContent)),
+    };
+  });
+}
+
+// Waits for a download of `name` to be complete and takes it out of the folder.
+async function downloaded(downloads, name) {
+  const file = path.join(downloads, name);
+  for (let i = 0; i < 200; i++) {
+    const partial = fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload'));
+    if (fs.existsSync(file) && !partial) {
+      const bytes = fs.readFileSync(file);
+      fs.rmSync(file);
+      return bytes;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no download of ${name}; the folder holds ${fs.readdirSync(downloads)}`);
+}
+
+async function downloadTarget(opened, name) {
+  await opened.page.click('#download-target');
+  return downloaded(opened.downloads, name);
+}
+
+async function exportMap(opened, game) {
+  await opened.page.click(`#games tr[data-game="${game}"] button.export`);
+  return downloaded(opened.downloads, `${game}.map`);
+}
+
+function assertSameBytes(actual, expected, what) {
+  assert.ok(Buffer.from(actual).equals(Buffer.from(expected)), `${what}: not the command line's bytes`);
+}
+
+describe('the page against the command line', { timeout: 300000 }, () => {
+  for (const origin of Object.keys(ORIGINS)) {
+    test(`turn 0, then turn 1, opened from ${origin}`, async () => {
+      const opened = await openPage(origin);
+      const { page } = opened;
+
+      let view = await convert(page, 'turn0.rep');
+      assert.deepEqual(view.console, cli.turn0.console);
+      assert.equal(view.lastMark, 'line-ok');
+      assert.equal(view.offered, 'Human000.rep');
+      assert.deepEqual(view.games, [['Alpha', String(cli.map0.length / 24)]]);
+      assertSameBytes(await downloadTarget(opened, 'Human000.rep'), cli.report0, 'Human000.rep');
+      assertSameBytes(await exportMap(opened, 'Alpha'), cli.map0, 'Alpha.map after turn 0');
+
+      if (origin === 'disk') await checkScreenshots(page);
+
+      view = await convert(page, 'turn1.rep');
+      assert.deepEqual(view.console, cli.turn1.console);
+      assert.equal(view.offered, 'Human001.rep');
+      assertSameBytes(await downloadTarget(opened, 'Human001.rep'), cli.report1, 'Human001.rep');
+      assertSameBytes(await exportMap(opened, 'Alpha'), cli.map1, 'Alpha.map after turn 1');
+      await opened.close();
+      if (origin === 'server') {
+        assert.deepEqual([...new Set(serverPaths)].sort(), PAGE_FILES.map((f) => `/${f}`).sort());
+      }
+    });
+  }
+
+  test('a map made by the command line, imported, then turn 1', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const imports = {
+      'Alpha (1).map': cli.map0,
+      'Beta.map': Buffer.alloc(50),
+      'Gamma.map': Buffer.alloc(24 * 1001),
+      'notes.txt': Buffer.alloc(24),
+    };
+    for (const [name, bytes] of Object.entries(imports)) fs.writeFileSync(path.join(scratch, name), bytes);
+    const importFile = async (name) => {
+      await (await page.$('#import-file')).uploadFile(path.join(scratch, name));
+      await page.waitForFunction(() => document.querySelector('#maps-message').textContent !== '');
+      const message = await page.$eval('#maps-message', (e) => ({ text: e.textContent, error: e.classList.contains('message-error') }));
+      await page.$eval('#maps-message', (e) => { e.textContent = ''; });
+      return message;
+    };
+
+    for (const [name, words] of [['Beta.map', /50 bytes are not whole records of 24 bytes/],
+                                 ['Gamma.map', /1001 planets, more than a map can hold \(1000\)/],
+                                 ['notes.txt', /not named as a map file is/]]) {
+      const message = await importFile(name);
+      assert.match(message.text, words);
+      assert.ok(message.error);
+    }
+    assert.deepEqual((await shown(page)).games, []);
+
+    const message = await importFile('Alpha (1).map');
+    assert.equal(message.text, 'Imported the map of Alpha: 6 planets.');
+    assert.deepEqual((await shown(page)).games, [['Alpha', '6']]);
+
+    const view = await convert(page, 'turn1.rep');
+    assert.deepEqual(view.console, cli.turn1.console);
+    assertSameBytes(await downloadTarget(opened, 'Human001.rep'), cli.report1, 'Human001.rep');
+    assertSameBytes(await exportMap(opened, 'Alpha'), cli.map1, 'Alpha.map');
+
+    // Forget asks first: ESC keeps the map, the Forget button drops it.
+    await page.click('#games tr[data-game="Alpha"] button.forget');
+    await page.waitForSelector('#confirm-dialog[open]');
+    await page.keyboard.press('Escape');
+    assert.deepEqual((await shown(page)).games, [['Alpha', '6']]);
+    await page.click('#games tr[data-game="Alpha"] button.forget');
+    await page.waitForSelector('#confirm-dialog[open]');
+    await page.click('#confirm-yes');
+    await page.waitForFunction(() => document.querySelectorAll('#games tbody tr').length === 0);
+    await opened.close();
+  });
+
+  test('a later turn with no map: Stop (ESC) stores nothing, Continue builds the map', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const ended = await startConversion(page, 'turn1.rep', { prompted: true });
+    const asking = await page.$eval('#prompt-lines', (e) => e.textContent);
+    assert.equal(asking, cli.stopped.console.slice(-3, -1).join('\n'));
+    await page.keyboard.press('Escape');
+    await waitForRun(page, ended);
+    let view = await shown(page);
+    assert.deepEqual(view.console, cli.stopped.console);
+    assert.equal(view.lastMark, 'line-error');
+    assert.equal(view.offered, null);
+    assert.deepEqual(view.games, []);
+
+    // Keyboard alone: Continue has the focus, Enter presses it.
+    const again = await startConversion(page, 'turn1.rep', { prompted: true });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'prompt-continue');
+    await page.keyboard.press('Enter');
+    await waitForRun(page, again);
+    view = await shown(page);
+    assert.deepEqual(view.console, cli.continued.console);
+    assertSameBytes(await downloadTarget(opened, 'Human001.rep'), cli.laterReport, 'Human001.rep');
+    assertSameBytes(await exportMap(opened, 'Alpha'), cli.laterMap, 'Alpha.map');
+    await opened.close();
+  });
+
+  test('a report without its header line: its console line, nothing stored or offered', async () => {
+    const opened = await openPage('server');
+    const view = await convert(opened.page, 'noheader.rep');
+    assert.deepEqual(view.console, cli.noHeader.console);
+    assert.equal(view.console.at(-1), 'Normal report header not found (word#1=Orvane, #6=Report)');
+    assert.equal(view.lastMark, 'line-error');
+    assert.equal(view.offered, null);
+    assert.deepEqual(view.games, []);
+    await opened.close();
+  });
+
+  test('a failed later run leaves the stored map as it was', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    await convert(page, 'turn0.rep');
+    const view = await convert(page, 'moved.rep');
+    assert.deepEqual(view.console, cli.moved.console);
+    assert.equal(view.lastMark, 'line-error');
+    assert.equal(view.offered, null);
+    assertSameBytes(await exportMap(opened, 'Alpha'), cli.map0, 'Alpha.map');
+    await opened.close();
+  });
+
+  test('the keyboard alone: choose, convert, download', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const ended = await runsEnded(page);
+    // The first stop of Tab is the file field; Space opens its chooser.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'source-file');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Space')]);
+    await chooser.accept([path.join(scratch, 'turn0.rep')]);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('mine.rep');
+    await page.keyboard.press('Enter');
+    await waitForRun(page, ended);
+    const view = await shown(page);
+    assert.equal(view.offered, 'mine.rep');
+    await page.focus('#download-target');
+    await page.keyboard.press('Enter');
+    assertSameBytes(await downloaded(opened.downloads, 'mine.rep'), cli.report0, 'mine.rep');
+    await opened.close();
+  });
+});
+
+// A screenshot after a conversion, at desktop and at phone width, saved in
+// the page's build folder: not blank, and nothing wider than a phone.
+async function checkScreenshots(page) {
+  for (const [name, width] of [['page-converted.png', 1000], ['page-phone.png', 360]]) {
+    await page.setViewport({ width, height: 900 });
+    const file = path.join(path.dirname(pageDir), name);
+    await page.screenshot({ path: file, fullPage: true });
+    const image = decodePng(fs.readFileSync(file));
+    assert.ok(image.distinctColours > 20, `${name} looks blank: ${image.distinctColours} colours`);
+    assert.ok(image.shareOfCommonest < 0.95, `${name} looks blank: one colour covers most of it`);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `${name}: the page is ${overflow} px wider than the window`);
+  }
+  await page.setViewport({ width: 800, height: 600 });
+}
