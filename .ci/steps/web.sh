@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# CI step: the page. Builds it with emscripten (the web preset, which also
+# zips it as a release package), builds the program, and runs the browser
+# tests: the page in headless Chromium against the program's own output.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+step_start=$SECONDS
+stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
+
+. .ci/install_missing.sh
+# emcc runs node with acorn, which Debian packages as node-acorn; the
+# screenshots need a font. Node.js and npm are the machine's own.
+install_missing emscripten node-acorn chromium fonts-dejavu-core
+command -v node >/dev/null && command -v npm >/dev/null || { echo "web: node and npm are needed"; exit 1; }
+stamp "packages"
+
+rm -rf build/web
+cmake --workflow --preset web </dev/null
+ls -l build/web/orv2kvar-*-web.zip
+stamp "page"
+
+cmake --workflow --preset release </dev/null
+stamp "program"
+
+cd web
+npm ci --no-audit --no-fund </dev/null
+ORV_PROGRAM=$PWD/../build/release/orv2kvar ORV_PAGE=$PWD/../build/web/page npm test </dev/null
+stamp "browser tests"
