@@ -13,11 +13,13 @@ add_executable(orv2kvar_web src/web/binding.cc)
 target_link_libraries(orv2kvar_web PRIVATE orvcore)
 set_target_properties(orv2kvar_web PROPERTIES SUFFIX .js)
 # These follow the toolchain's options for the program under node, and so
-# take their place: the page's module runs in a worker, has no file system,
-# and is compiled as the worker starts, without holding it up.
+# take their place: the page's module runs in a worker and has no file
+# system. It is compiled synchronously, as the program's is: the worker may
+# wait, and the asynchronous way would first try to fetch the embedded
+# WebAssembly as a data: URL, which the page's policy forbids.
 target_link_options(orv2kvar_web PRIVATE
   -sNODERAWFS=0
-  -sWASM_ASYNC_COMPILATION=1
+  -sWASM_ASYNC_COMPILATION=0
   -sEXIT_RUNTIME=0
   -sMODULARIZE=1
   -sEXPORT_NAME=CreateConverter

@@ -18,6 +18,12 @@ const MAX_PLANETS = 1000;
 function converterWorker() {
   // @CONVERTER_MODULE@
 
+  // Whatever the page's policy blocks is said on the console, where a
+  // developer (or a test) sees it.
+  self.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`Blocked by the page's policy (${event.violatedDirective}): ${event.blockedURI}`);
+  });
+
   const converter = CreateConverter();
 
   function putBytes(module, bytes) {
@@ -412,6 +418,9 @@ async function convertReport() {
 }
 
 function setUpPage() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`Blocked by the page's policy (${event.violatedDirective}): ${event.blockedURI}`);
+  });
   $('source-file').addEventListener('change', (event) => setSourceFile(event.target.files[0] || null));
   $('convert-form').addEventListener('submit', (event) => {
     event.preventDefault();
