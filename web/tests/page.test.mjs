@@ -55,6 +55,7 @@ function lines(text) {
 // The command line in `dir`, with `key` (or nothing) on standard input.
 function runProgram(dir, args, key = '') {
   const run = spawnSync(program, args, { cwd: dir, input: key });
+  if (run.error) throw run.error;
   return { status: run.status, console: lines(run.stdout.toString('utf8')) };
 }
 
@@ -70,8 +71,8 @@ const withoutLine = (bytes, start) =>
   Buffer.from(bytes.toString('latin1').split('\n').filter((l) => !l.startsWith(start)).join('\n'), 'latin1');
 
 before(async () => {
-  program = process.env.ORV_PROGRAM || (build('release'), path.join(ROOT, 'build', 'release', 'orv2kvar'));
-  pageDir = process.env.ORV_PAGE || (build('web'), path.join(ROOT, 'build', 'web', 'page'));
+  program = path.resolve(process.env.ORV_PROGRAM || (build('release'), path.join(ROOT, 'build', 'release', 'orv2kvar')));
+  pageDir = path.resolve(process.env.ORV_PAGE || (build('web'), path.join(ROOT, 'build', 'web', 'page')));
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
 
   const turn0 = example('turn0.rep');
@@ -170,6 +171,12 @@ async function openPage(origin = 'disk') {
     }
   });
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('workercreated', (worker) => {
+    worker.on('console', (message) => {
+      if (message.type() === 'error') errors.push(`worker: ${message.text()}`);
+    });
+    worker.on('error', (error) => errors.push(`worker: ${error.message}`));
+  });
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
