@@ -16,7 +16,13 @@ stamp "packages"
 
 rm -rf build/web
 cmake --workflow --preset web </dev/null
-ls -l build/web/orv2kvar-*-web.zip
+# The release package holds the page's three files (and the README).
+zip=$(ls build/web/orv2kvar-*-web.zip)
+listing=$(cmake -E tar tf "$zip")
+for file in index.html style.css orv2kvar.js README.md; do
+  grep -q "/$file\$" <<<"$listing" || { echo "web: $zip lacks $file"; exit 1; }
+done
+ls -l "$zip"
 stamp "page"
 
 cmake --workflow --preset release </dev/null
