@@ -10,7 +10,7 @@
 namespace orv {
 namespace {
 
-std::string MissingReason() { return std::generic_category().message(ENOENT); }
+std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 // The files of one run: the source report, the map files given, and what the
 // run writes; nothing outside the input is reachable through it.
@@ -30,7 +30,7 @@ class InMemoryHost : public Host {
       bytes = *file;
       return ReadResult::kOk;
     }
-    reason = MissingReason();
+    reason = SystemReason(ENOENT);
     return ReadResult::kMissing;
   }
 
@@ -46,9 +46,14 @@ class InMemoryHost : public Host {
   }
 
   bool CreateTarget(const std::string& name, std::string& reason) override {
-    // As on a file system, a file needs a name.
-    if (name.empty()) {
-      reason = MissingReason();
+    // The files lie in one folder with no folders in it, as the command line
+    // finds them in a new directory: a name must name a file there.
+    if (name == "." || name == "..") {
+      reason = SystemReason(EISDIR);
+      return false;
+    }
+    if (name.empty() || name.find('/') != std::string::npos) {
+      reason = SystemReason(ENOENT);
       return false;
     }
     result_.TargetName = name;

@@ -96,7 +96,7 @@ std::vector<Case> Cases() {
       {"later turn first, input ended", {{"turn1.rep", turn1}}, {{{"turn1.rep"}, -1, true}}},
       {"target names", {{"turn0.rep", turn0}},
        {{{"turn0.rep", "out.txt"}}, {{"turn0.rep", "turn0.rep"}}, {{"turn0.rep", "Alpha.map"}},
-        {{"turn0.rep", ""}}}},
+        {{"turn0.rep", ""}}, {{"turn0.rep", "sub/out.rep"}}, {{"turn0.rep", ".."}}}},
       {"no header line", {{"bad.rep", WithoutLinesStarting(turn1, "Orvane")}}, {{{"bad.rep"}}}},
       {"unsafe game name", {{"t.rep", Replaced(turn0, "Alpha", "../Alpha")}}, {{{"t.rep"}}}},
       {"a planet not seen", {{"turn0.rep", turn0}, {"t1.rep", WithoutLinesStarting(turn1, "Glow")}},
