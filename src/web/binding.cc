@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "convert/in_memory.h"
@@ -18,7 +19,9 @@ namespace {
 MemoryInput input;
 MemoryResult result;
 
-std::string Bytes(const char* data, std::size_t size) { return size == 0 ? std::string() : std::string(data, size); }
+std::string Bytes(const char* data, std::size_t size) {
+  return size == 0 ? std::string() : std::string(data, size);
+}
 
 int SizeOf(const std::optional<std::string>& bytes) {
   return bytes ? static_cast<int>(bytes->size()) : -1;
@@ -65,7 +68,9 @@ EMSCRIPTEN_KEEPALIVE int GetKeyReadAfter() {
 
 EMSCRIPTEN_KEEPALIVE const char* GetTargetName() { return result.TargetName.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetTargetSize() { return SizeOf(result.Target); }
-EMSCRIPTEN_KEEPALIVE const char* GetTargetData() { return result.Target ? result.Target->data() : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* GetTargetData() {
+  return result.Target ? result.Target->data() : nullptr;
+}
 
 EMSCRIPTEN_KEEPALIVE const char* GetMapName() { return result.MapName.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetMapSize() { return SizeOf(result.Map); }

@@ -89,17 +89,24 @@ struct Case {
 std::vector<Case> Cases() {
   const std::string turn0 = Example("turn0.rep"), turn1 = Example("turn1.rep");
   return {
-      {"turn 0, then turn 1", {{"turn0.rep", turn0}, {"turn1.rep", turn1}},
+      {"turn 0, then turn 1",
+       {{"turn0.rep", turn0}, {"turn1.rep", turn1}},
        {{{"turn0.rep"}}, {{"turn1.rep"}}}},
       {"later turn first, any key", {{"turn1.rep", turn1}}, {{{"turn1.rep"}, 'y', true}}},
       {"later turn first, ESC", {{"turn1.rep", turn1}}, {{{"turn1.rep"}, 27, true}}},
       {"later turn first, input ended", {{"turn1.rep", turn1}}, {{{"turn1.rep"}, -1, true}}},
-      {"target names", {{"turn0.rep", turn0}},
-       {{{"turn0.rep", "out.txt"}}, {{"turn0.rep", "turn0.rep"}}, {{"turn0.rep", "Alpha.map"}},
-        {{"turn0.rep", ""}}, {{"turn0.rep", "sub/out.rep"}}, {{"turn0.rep", ".."}}}},
+      {"target names",
+       {{"turn0.rep", turn0}},
+       {{{"turn0.rep", "out.txt"}},
+        {{"turn0.rep", "turn0.rep"}},
+        {{"turn0.rep", "Alpha.map"}},
+        {{"turn0.rep", ""}},
+        {{"turn0.rep", "sub/out.rep"}},
+        {{"turn0.rep", ".."}}}},
       {"no header line", {{"bad.rep", WithoutLinesStarting(turn1, "Orvane")}}, {{{"bad.rep"}}}},
       {"unsafe game name", {{"t.rep", Replaced(turn0, "Alpha", "../Alpha")}}, {{{"t.rep"}}}},
-      {"a planet not seen", {{"turn0.rep", turn0}, {"t1.rep", WithoutLinesStarting(turn1, "Glow")}},
+      {"a planet not seen",
+       {{"turn0.rep", turn0}, {"t1.rep", WithoutLinesStarting(turn1, "Glow")}},
        {{{"turn0.rep"}}, {{"t1.rep"}}}},
       {"a map that does not fit", {{"turn1.rep", turn1}, {"Alpha.map", ""}}, {{{"turn1.rep"}}}},
       {"a failed run after a good one",
@@ -112,7 +119,8 @@ TEST(ConvertInMemory, SameConsoleStatusAndFilesAsTheCommandLine) {
   if (std::system(nullptr) == 0) GTEST_SKIP() << "no shell to run the program";
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.Name);
-    const fs::path scratch = fs::temp_directory_path() / ("orv_in_memory_" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("orv_in_memory_" + std::to_string(getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch / "dir");
     for (const auto& [name, bytes] : c.Start) WriteAll(scratch / "dir" / name, bytes);
@@ -139,7 +147,8 @@ TEST(ConvertInMemory, SameConsoleStatusAndFilesAsTheCommandLine) {
       EXPECT_EQ(memory, ReadDirectory(scratch / "dir"));
       ASSERT_EQ(result.KeyReadAfter.has_value(), step.Prompted);
       if (step.Prompted) {
-        EXPECT_EQ(result.Console.at(*result.KeyReadAfter - 1), "To stop and switch reports now press ESC");
+        EXPECT_EQ(result.Console.at(*result.KeyReadAfter - 1),
+                  "To stop and switch reports now press ESC");
       }
     }
     fs::remove_all(scratch);
