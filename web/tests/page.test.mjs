@@ -367,9 +367,20 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     await opened.close();
   });
 
-  test('a report without its header line: its console line, nothing stored or offered', async () => {
+  test('a report without its header line, dropped: its console line, nothing stored or offered', async () => {
     const opened = await openPage('server');
-    const view = await convert(opened.page, 'noheader.rep');
+    const { page } = opened;
+    const ended = await runsEnded(page);
+    await page.$eval('#drop-zone', (zone, name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const dataTransfer = new DataTransfer();
+      dataTransfer.items.add(new File([bytes], name));
+      zone.dispatchEvent(new DragEvent('drop', { dataTransfer, bubbles: true, cancelable: true }));
+    }, 'noheader.rep', cli.files['noheader.rep'].toString('base64'));
+    assert.match(await page.$eval('#source-chosen', (e) => e.textContent), /^Chosen: noheader\.rep /);
+    await page.click('#convert-button');
+    await waitForRun(page, ended);
+    const view = await shown(page);
     assert.deepEqual(view.console, cli.noHeader.console);
     assert.equal(view.console.at(-1), 'Normal report header not found (word#1=Orvane, #6=Report)');
     assert.equal(view.lastMark, 'line-error');
