@@ -53,9 +53,10 @@ struct Outcome {
 };
 
 // The command line in `dir`: the key (or nothing, for -1) on standard input.
+// ORV_PROGRAM is a command: the program, or its runner and the program.
 Outcome RunProgram(const fs::path& dir, const std::vector<std::string>& args, int key) {
   WriteAll(dir / ".." / "key", key < 0 ? "" : std::string(1, static_cast<char>(key)));
-  std::string command = "cd '" + dir.string() + "' && '" ORV_PROGRAM "'";
+  std::string command = "cd '" + dir.string() + "' && " ORV_PROGRAM;
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " <../key >../console";
   const int wait_status = std::system(command.c_str());
