@@ -25,27 +25,38 @@ class InMemoryHost : public Host {
     return input_.Key;
   }
 
-  ReadResult ReadFile(const std::string& name, std::string& bytes, std::string& reason) override {
-    if (const std::string* file = Find(name)) {
-      bytes = *file;
-      return ReadResult::kOk;
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string& reason) override {
+    const std::string* file = Find(name);
+    if (file == nullptr) {
+      reason = SystemReason(ENOENT);
+      return ReadResult::kMissing;
     }
-    reason = SystemReason(ENOENT);
-    return ReadResult::kMissing;
+    if (file->size() > limits.MaxBytes) return ReadResult::kTooLarge;
+    bytes = *file;
+    return ReadResult::kOk;
   }
 
-  bool ReplaceFile(const std::string& name, std::string_view bytes, std::string&) override {
+  // Written whole in one step: there is no temporary file to make.
+  bool ReplaceFile(const std::string& name, const std::string&, std::string_view bytes,
+                   std::string&) override {
     written_[name] = std::string(bytes);
     result_.MapName = name;
     result_.Map = std::string(bytes);
     return true;
   }
 
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return a == b && Find(a) != nullptr;
-  }
+  // No links: a name is the place it names, in the one folder.
+  std::string ResolveLinks(const std::string& name) override { return name; }
+  bool SamePlace(const std::string& a, const std::string& b) override { return a == b; }
 
-  bool CreateTarget(const std::string& name, std::string& reason) override {
+  // One run at a time has the inputs it was given: nobody else to wait for.
+  LockResult LockFile(const std::string&, bool, std::string&) override {
+    return LockResult::kLocked;
+  }
+  void UnlockFile() override {}
+
+  bool CreateTarget(const std::string& name, bool, std::string& reason) override {
     // The files lie in one folder with no folders in it, as the command line
     // finds them in a new directory: a name must name a file there.
     if (name == "." || name == "..") {

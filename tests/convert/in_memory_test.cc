@@ -101,6 +101,7 @@ std::vector<Case> Cases() {
        {{{"turn0.rep", "out.txt"}},
         {{"turn0.rep", "turn0.rep"}},
         {{"turn0.rep", "Alpha.map"}},
+        {{"turn0.rep", "Alpha.map.tmp"}},
         {{"turn0.rep", ""}},
         {{"turn0.rep", "sub/out.rep"}},
         {{"turn0.rep", ".."}}}},
