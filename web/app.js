@@ -197,6 +197,8 @@ function saveBytes(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// The console lines of a run; `status` is its exit status, null while it
+// waits for an answer, -1 when the converter itself failed.
 function showConsole(lines, status) {
   const box = $('console');
   box.replaceChildren();
@@ -218,7 +220,8 @@ function showConsole(lines, status) {
     outcome.textContent = 'Done (exit status 0).';
     outcome.classList.add('outcome-ok');
   } else {
-    outcome.textContent = `Stopped with an error (exit status ${status}).`;
+    outcome.textContent = status > 0 ? `Stopped with an error (exit status ${status}).`
+                                     : 'The converter itself failed; nothing was stored.';
     outcome.classList.add('outcome-error');
   }
 }
@@ -408,7 +411,7 @@ async function convertReport() {
     }
     await refreshGames();
   } catch (error) {
-    showConsole([`The converter failed: ${error.message}`], 70);
+    showConsole([`The converter failed: ${error.message}`], -1);
   } finally {
     button.disabled = false;
     $('result').setAttribute('aria-busy', 'false');
