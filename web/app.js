@@ -26,6 +26,22 @@ function converterWorker() {
 
   const converter = CreateConverter();
 
+  // A zero-ended text of the module's memory with one character per byte
+  // (codes 0 to 255): two names that differ in any byte stay different, even
+  // when they are not UTF-8.
+  function byteString(module, pointer) {
+    let text = '';
+    for (let p = pointer; module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
+    return text;
+  }
+
+  // The bytes of a text made by byteString.
+  function byteArray(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
   function putBytes(module, bytes) {
     const pointer = module._malloc(Math.max(bytes.length, 1));
     module.HEAPU8.set(bytes, pointer);
@@ -45,9 +61,13 @@ function converterWorker() {
     module._free(source);
     if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
     for (const [name, bytes] of Object.entries(job.mapFiles)) {
+      // A map's name is the game's name from the report, kept one character
+      // per byte (see byteString), so it goes back as the very same bytes.
+      const namePointer = putBytes(module, byteArray(name + '\0'));
       const pointer = putBytes(module, bytes);
-      module.ccall('AddMapFile', null, ['string', 'number', 'number'], [name, pointer, bytes.length]);
+      module._AddMapFile(namePointer, pointer, bytes.length);
       module._free(pointer);
+      module._free(namePointer);
     }
     const status = module._RunConversion(job.key, Date.now() * 1000);
     const lines = [];
@@ -60,7 +80,7 @@ function converterWorker() {
       keyReadAfter: module._GetKeyReadAfter(),
       targetName: module.UTF8ToString(module._GetTargetName()),
       target: takeBytes(module, module._GetTargetData(), module._GetTargetSize()),
-      mapName: module.UTF8ToString(module._GetMapName()),
+      mapName: byteString(module, module._GetMapName()),
       map: takeBytes(module, module._GetMapData(), module._GetMapSize()),
     };
   }
@@ -284,19 +304,19 @@ async function refreshGames() {
   for (const { game, bytes } of maps) {
     const row = body.insertRow();
     row.dataset.game = game;
-    row.insertCell().textContent = game;
+    row.insertCell().textContent = shownName(game);
     row.insertCell().textContent = String(Math.floor(bytes.length / RECORD_SIZE));
     const actions = row.insertCell();
     const exportButton = document.createElement('button');
     exportButton.type = 'button';
     exportButton.textContent = 'Export';
-    exportButton.setAttribute('aria-label', `Export ${game}.map`);
+    exportButton.setAttribute('aria-label', `Export ${shownName(game)}.map`);
     exportButton.className = 'export';
-    exportButton.onclick = () => saveBytes(`${game}.map`, bytes);
+    exportButton.onclick = () => saveBytes(`${shownName(game)}.map`, bytes);
     const forgetButton = document.createElement('button');
     forgetButton.type = 'button';
     forgetButton.textContent = 'Forget';
-    forgetButton.setAttribute('aria-label', `Forget the map of ${game}`);
+    forgetButton.setAttribute('aria-label', `Forget the map of ${shownName(game)}`);
     forgetButton.className = 'forget';
     forgetButton.onclick = () => forgetGame(game);
     actions.append(exportButton, ' ', forgetButton);
@@ -307,14 +327,14 @@ async function refreshGames() {
 
 async function forgetGame(game) {
   const sure = await confirmAction(
-    `Forget the map of ${game}? Its planet numbers are lost unless you exported ${game}.map.`,
+    `Forget the map of ${shownName(game)}? Its planet numbers are lost unless you exported ${shownName(game)}.map.`,
     'Forget');
   if (!sure) return;
   try {
     await forgetMap(game);
-    showMapsMessage(`The map of ${game} is forgotten.`);
+    showMapsMessage(`The map of ${shownName(game)} is forgotten.`);
   } catch (error) {
-    showMapsMessage(`The map of ${game} could not be forgotten: ${error.message}`, true);
+    showMapsMessage(`The map of ${shownName(game)} could not be forgotten: ${error.message}`, true);
   }
   await refreshGames();
 }
@@ -322,17 +342,35 @@ async function forgetGame(game) {
 // The game a map file is for: its name without ".map", and without the
 // " (1)" that a browser adds to a second download of the same name (a game's
 // name is one word, so it never holds a blank).
+// Game names are the report's bytes, kept one character per byte (codes 0
+// to 255) as the converter gives them, so that no two games share a record.
+// Shown and used as file names as UTF-8 where the bytes are UTF-8.
+function shownName(game) {
+  const bytes = Uint8Array.from(game, (c) => c.charCodeAt(0) & 0xff);
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    return game;
+  }
+}
+
+// The record key of a game named in a file name: the name's UTF-8 bytes.
+function gameOfShownName(name) {
+  return String.fromCharCode(...new TextEncoder().encode(name));
+}
+
 function gameOfMapFile(fileName) {
   const match = /^(.*?)(?: \(\d+\))?\.map$/i.exec(fileName);
   return match && match[1] !== '' ? match[1] : null;
 }
 
 async function importMap(file) {
-  const game = gameOfMapFile(file.name);
-  if (game === null) {
+  const shown = gameOfMapFile(file.name);
+  if (shown === null) {
     showMapsMessage(`${file.name} is not named as a map file is: GAME.map, GAME being the game's name.`, true);
     return;
   }
+  const game = gameOfShownName(shown);
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (bytes.length % RECORD_SIZE !== 0) {
     showMapsMessage(`${file.name} is not a map file: its ${bytes.length} bytes are not whole ` +
@@ -345,15 +383,15 @@ async function importMap(file) {
     return;
   }
   const stored = (await readAllMaps()).some((map) => map.game === game);
-  if (stored && !await confirmAction(`Replace the stored map of ${game} with ${file.name}?`, 'Replace')) {
+  if (stored && !await confirmAction(`Replace the stored map of ${shown} with ${file.name}?`, 'Replace')) {
     showMapsMessage('Nothing was imported.');
     return;
   }
   try {
     await storeMap(game, bytes);
-    showMapsMessage(`Imported the map of ${game}: ${bytes.length / RECORD_SIZE} planets.`);
+    showMapsMessage(`Imported the map of ${shown}: ${bytes.length / RECORD_SIZE} planets.`);
   } catch (error) {
-    showMapsMessage(`The map of ${game} could not be stored: ${error.message}`, true);
+    showMapsMessage(`The map of ${shown} could not be stored: ${error.message}`, true);
   }
   await refreshGames();
 }
@@ -407,7 +445,7 @@ async function convertReport() {
     showConsole(result.console, result.status);
     offerTarget(result);
     if (storeError) {
-      showMapsMessage(`The map ${result.mapName} could not be stored: ${storeError.message}`, true);
+      showMapsMessage(`The map ${shownName(result.mapName)} could not be stored: ${storeError.message}`, true);
     }
     await refreshGames();
   } catch (error) {

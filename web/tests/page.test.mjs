@@ -109,6 +109,18 @@ before(async () => {
   cli.noHeader = runProgram(bad, ['noheader.rep']);
   assert.deepEqual(fs.readdirSync(bad), ['noheader.rep']);
 
+  // Two games whose names differ in one byte that is not UTF-8, with maps
+  // that differ: each later turn must find its own game's map.
+  const renamed = (bytes, game) => Buffer.from(bytes.toString('latin1').replace(/Alpha/g, game), 'latin1');
+  const moved = (bytes) => Buffer.from(bytes.toString('latin1').replace('20.00    30.00', '21.00    30.00'), 'latin1');
+  cli.files['e9-0.rep'] = renamed(turn0, 'Alph\xe9');
+  cli.files['e9-1.rep'] = renamed(turn1, 'Alph\xe9');
+  cli.files['e8-0.rep'] = moved(renamed(turn0, 'Alph\xe8'));
+  cli.files['e8-1.rep'] = moved(renamed(turn1, 'Alph\xe8'));
+  const bytesGames = freshDir('bytes', cli.files);
+  cli.bytesRuns = ['e9-0.rep', 'e8-0.rep', 'e9-1.rep', 'e8-1.rep'].map((name) => runProgram(bytesGames, [name]));
+  for (const run of cli.bytesRuns) assert.equal(run.status, 0);
+
   for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
 
   server = http.createServer((req, res) => {
@@ -386,6 +398,20 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     assert.equal(view.lastMark, 'line-error');
     assert.equal(view.offered, null);
     assert.deepEqual(view.games, []);
+    await opened.close();
+  });
+
+  test('games whose names differ in a byte that is not UTF-8 keep maps of their own', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const runs = ['e9-0.rep', 'e8-0.rep', 'e9-1.rep', 'e8-1.rep'];
+    for (let i = 0; i < runs.length; i++) {
+      const view = await convert(page, runs[i]);
+      assert.equal(view.lastMark, 'line-ok', `${runs[i]}: ${view.console.at(-1)}`);
+      assert.equal(view.console.length, cli.bytesRuns[i].console.length, runs[i]);
+      assert.equal(view.console.at(-1), cli.bytesRuns[i].console.at(-1), runs[i]);
+    }
+    assert.equal((await shown(page)).games.length, 2);
     await opened.close();
   });
 
