@@ -9,14 +9,17 @@
 #   bench/run.sh [--quick]
 #
 # --quick takes fewer timed runs. Environment: BUILD_DIR (default
-# build/bench), WORK_DIR (default BUILD_DIR/bench-run), SEED (default 1).
+# build/bench), WORK_DIR (default BUILD_DIR/bench-run), SEED (default 1),
+# PROG (the program to time, default BUILD_DIR/orv2kvar: another build, for a
+# before/after comparison on the same reports).
 # Needs hyperfine and GNU time (Debian packages hyperfine and time).
 #
 # Reports: turn 0 and turn 12 of one game with 1000 planets and 25 races (the
 # largest realistic report is the turn-12 one), and the turn-12 report grown
-# to about 2, 5 and 20 MB by its message and group tables. Every later-turn
-# run starts from the map file the turn-0 run made, copied in before each
-# timed run.
+# to about 2, 5 and 20 MB by its message and group tables; and the heaviest
+# later turn, of a game with 1000 planets and 40 races: every race's group
+# table shown, about 44 000 group rows. Every later-turn run starts from the
+# map file the turn-0 run of its game made, copied in before each timed run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,7 +38,7 @@ if [[ -z ${BUILD_DIR:-} ]]; then
 else
   cmake --build "$build" --target orv2kvar orvgen > /dev/null
 fi
-prog=$build/orv2kvar
+prog=${PROG:-$build/orv2kvar}
 gen=$build/tools/orvgen
 
 rm -rf "$work"
@@ -46,6 +49,9 @@ game=(--seed "$seed" --planets 1000 --races 25 --game Bench)
 for mb in 2 5 20; do
   "$gen" "${game[@]}" --turn 12 --stress-mb "$mb" -o "$work/reports/stress${mb}.txt"
 done
+heavy=(--seed "$seed" --planets 1000 --races 40 --game Heavy)
+"$gen" "${heavy[@]}" --turn 0 -o "$work/reports/heavy0.txt"
+"$gen" "${heavy[@]}" --turn 12 --groups 44000 -o "$work/reports/heavy.txt"
 
 # Smoke check: the turn-0 report builds the map in an empty directory; every
 # later-turn report then converts with that map, ending with "All done".
@@ -57,14 +63,19 @@ convert() {  # directory, report
 convert "$work/base" "$work/reports/turn0.txt"
 cp "$work/base/Bench.map" "$work/Bench.map.turn0"
 cp "$work/base"/*.rep "$work/out/turn0.rep"
-for name in turn12 stress2 stress5 stress20; do
+mkdir -p "$work/base.heavy"
+convert "$work/base.heavy" "$work/reports/heavy0.txt"
+cp "$work/base.heavy/Heavy.map" "$work/Heavy.map.turn0"
+# The map file a report's runs start from.
+map_of() { [[ $1 == heavy ]] && echo Heavy.map || echo Bench.map; }
+for name in turn12 heavy stress2 stress5 stress20; do
   dir=$work/out/$name.dir
   mkdir -p "$dir"
-  cp "$work/Bench.map.turn0" "$dir/Bench.map"
+  cp "$work/$(map_of "$name").turn0" "$dir/$(map_of "$name")"
   convert "$dir" "$work/reports/$name.txt"
   mv "$dir"/*.rep "$work/out/$name.rep"
 done
-echo "Smoke check: all 5 reports converted (outputs in $work/out)"
+echo "Smoke check: all 6 reports converted (outputs in $work/out)"
 echo
 
 bytes() { stat -c %s "$1"; }
@@ -88,15 +99,18 @@ peak_kb() {  # name, setup command
 
 printf '%-9s %9s %10s %10s %7s %6s %10s %10s %5s\n' report MB cat_ms run_ms ratio goal peak_MB limit_MB mem
 declare -A per_mb
-for name in turn0 turn12 stress2 stress5 stress20; do
+for name in turn0 turn12 heavy stress2 stress5 stress20; do
+  map=$(map_of "$name")
   if [[ $name == turn0 ]]; then
-    prepare="rm -f '$work/run.turn0/Bench.map'"  # turn 0 builds the map
-    goal=-
+    prepare="rm -f '$work/run.turn0/$map'"  # turn 0 builds the map
   else
-    prepare="cp '$work/Bench.map.turn0' '$work/run.$name/Bench.map'"
-    goal=$([[ $name == turn12 ]] && echo 3 || echo 10)
-    [[ $name == stress2 || $name == stress5 ]] && goal=-
+    prepare="cp '$work/$map.turn0' '$work/run.$name/$map'"
   fi
+  case $name in
+    turn12 | heavy) goal=3 ;;
+    stress20) goal=4 ;;
+    *) goal=- ;;
+  esac
   read -r cat_s run_s <<< "$(time_report "$name" "$prepare")"
   size=$(bytes "$work/reports/$name.txt")
   peak=$(peak_kb "$name" "$prepare")

@@ -2,7 +2,7 @@
 // converter.
 //
 //   orvgen [--seed N] [--planets N] [--races N] [--turn N] [--stress-mb M]
-//          [--game NAME] [-o FILE]
+//          [--groups N] [--game NAME] [-o FILE]
 //
 // The game (field size, planet positions and names, races, ship types) follows
 // from the seed, the number of planets and the number of races alone, so a
@@ -10,7 +10,10 @@
 // to the same game: the later report shows the same positions, written the
 // same way, under planet names, where the turn-0 report numbers the planets.
 // --stress-mb grows the message and group tables of a later-turn report until
-// the report is about that many megabytes. Lines end in CR LF. Without -o the
+// the report is about that many megabytes. --groups gives a later-turn report
+// of the realistic layout about that many group rows in all, shared out
+// evenly between the own table and every other race's table (a heavy later
+// turn). Lines end in CR LF. Without -o the
 // report goes to standard output.
 //
 // The layout of each section is the one the converter reads; the generator
@@ -53,6 +56,7 @@ struct Options {
   int races = 25;
   int turn = 12;
   double stress_mb = 0;
+  int groups = 0;  // group rows of a realistic later turn; 0: a few
   std::string game = "Bench";
   std::string out;
 };
@@ -637,6 +641,13 @@ class Writer {
     // A realistic report has one own table, with the F and O columns; the
     // stress form shows all four layouts, then the other races' tables.
     const std::size_t start = r_.size();
+    if (grow == 0 && o_.groups > 0) {
+      const int tables = static_cast<int>(g_.races.size());
+      const int rows = std::max(1, o_.groups / tables);
+      OwnGroups({true, true}, 0, rows);
+      for (int r = 1; r < tables; ++r) RaceGroups(r, 0, rows);
+      return;
+    }
     if (grow == 0) {
       OwnGroups({true, true}, 0, 150);
       for (std::size_t r = 1; r < g_.races.size(); ++r) {
@@ -715,7 +726,7 @@ bool ParseNumber(const char* s, double& out) {
 int Usage() {
   std::fputs(
       "usage: orvgen [--seed N] [--planets N] [--races N] [--turn N] [--stress-mb M]\n"
-      "              [--game NAME] [-o FILE]\n",
+      "              [--groups N] [--game NAME] [-o FILE]\n",
       stderr);
   return 2;
 }
@@ -745,6 +756,8 @@ int main(int argc, char** argv) {
       o.turn = static_cast<int>(n);
     } else if (a == "--stress-mb") {
       o.stress_mb = n;
+    } else if (a == "--groups") {
+      o.groups = static_cast<int>(n);
     } else {
       return Usage();
     }
