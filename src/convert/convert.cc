@@ -49,6 +49,9 @@ void ReadSource(Run& run) {
   switch (run.Io.ReadFile(run.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false},
                           bytes, reason)) {
     case Host::ReadResult::kOk:
+      if (bytes.size() > SourceReport::kMaxBytes) {
+        FailWith(kStatusDataErr, "Source report too large: " + run.SourceName);
+      }
       run.Source.Load(std::move(bytes));
       return;
     case Host::ReadResult::kMissing:

@@ -13,22 +13,39 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
 
-// The loop every search shares: reads lines until one fits or the end is
-// reached, then decides by the end alone. The lines are tested where they
-// stand in the report; `last` is the line read last, the one that fit on
-// success. On failure the report is rewound.
+// The loop every search shares, run on the index: the first line from the
+// current one on for which `fits` holds. A line that fits only as the
+// report's last line is not found, since reading it reaches the end. On
+// success the report stands at the line after the one found; on failure it
+// is rewound. `fits` gets a line's entry, to rule it out cheaply, and its
+// number, to read its characters when the entry cannot.
 template <typename Fits>
-bool SearchLines(SourceReport& report, std::string_view& last, Fits fits) {
-  for (;;) {
-    last = report.NextLine();
-    if (fits(last)) break;
-    if (report.AtEnd()) break;
+bool SearchLines(SourceReport& report, std::size_t& found, Fits fits) {
+  const std::size_t count = report.LineCount();
+  for (std::size_t k = report.NextLineNumber(); k < count; ++k) {
+    if (!fits(report.Entry(k), k)) continue;
+    if (k + 1 == count) break;
+    found = k;
+    report.MoveTo(k + 1);
+    return true;
   }
-  if (report.AtEnd()) {
-    report.Rewind();
-    return false;
+  report.Rewind();
+  return false;
+}
+
+// What an entry tells of BlankFreeStartsWith(line, text): false when the
+// first two characters that are neither blank nor TAB rule the line out.
+bool MayStartBlankFree(const SourceReport::LineEntry& e, std::string_view text) {
+  for (std::size_t i = 0; i < 2 && i < text.size(); ++i) {
+    if (text[i] != '\0' && e.Solid[i] != text[i]) return false;
   }
   return true;
+}
+
+bool FindSection(SourceReport& report, std::string_view text, std::size_t& found) {
+  return SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+    return MayStartBlankFree(e, text) && BlankFreeStartsWith(report.LineAt(k), text);
+  });
 }
 
 // The first CR in [begin, end), or end. Lines are short, so eight bytes are
@@ -56,53 +73,33 @@ const char* FindCarriageReturn(const char* begin, const char* end) {
 
 void SourceReport::Load(std::string bytes) {
   bytes_ = std::move(bytes);
-  const void* z = std::memchr(bytes_.data(), kEndOfFile, bytes_.size());
-  end_ = z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data()) : bytes_.size();
-  pos_ = 0;
-}
-
-std::string_view SourceReport::NextLine() {
-  if (pos_ >= end_) return {};
-  const char* begin = bytes_.data() + pos_;
-  const std::size_t left = end_ - pos_;
-  const std::size_t length =
-      static_cast<std::size_t>(FindCarriageReturn(begin, begin + left) - begin);
-  pos_ += length;
-  if (pos_ < end_) {  // at a CR: pass over it and one LF after it
-    ++pos_;
-    if (pos_ < end_ && bytes_[pos_] == kLineFeed) ++pos_;
-  }
-  return std::string_view(begin, length < kMaxLineLength ? length : kMaxLineLength);
-}
-
-void SourceReport::SkipToLineWith(std::string_view text, std::size_t from) {
-  const char* const first = bytes_.data() + pos_;
-  const char* const last = bytes_.data() + end_;
-  const std::string_view rest(first, end_ - pos_);
-  for (std::size_t at = 0;;) {
-    // string_view::find, which every C++ library has: it looks for the first
-    // character (memchr), then compares the rest.
-    at = rest.find(text, at);
-    if (at == std::string_view::npos) {
-      pos_ = end_;
-      return;
+  if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
+  lines_.clear();
+  next_ = 0;
+  const char* const data = bytes_.data();
+  const void* z = std::memchr(data, kEndOfFile, bytes_.size());
+  const std::size_t end =
+      z ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : bytes_.size();
+  // Room for lines of 64 characters and more without growing; shorter lines
+  // grow the index as they come.
+  lines_.reserve(end / 64 + 1);
+  std::size_t pos = 0;
+  while (pos < end) {
+    const char* const begin = data + pos;
+    const std::size_t length =
+        static_cast<std::size_t>(FindCarriageReturn(begin, data + end) - begin);
+    const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
+    LineEntry e{static_cast<std::uint32_t>(pos), static_cast<std::uint8_t>(kept),
+                kept != 0 ? begin[kept - 1] : '\0', {'\0', '\0'}};
+    for (std::size_t i = 0, solid = 0; i < kept && solid < 2; ++i) {
+      if (!IsBlankOrTab(begin[i])) e.Solid[solid++] = begin[i];
     }
-    const char* hit = first + at;
-    // The line would begin `from` characters before the hit: at the current
-    // position, or right after a CR and the one LF that may follow it, with
-    // no CR between it and the end of the hit.
-    if (static_cast<std::size_t>(hit - first) >= from) {
-      const char* start = hit - from;
-      const bool line_start =
-          start == first ||
-          (start[-1] == kCarriageReturn && !(start < last && *start == kLineFeed)) ||
-          (start[-1] == kLineFeed && start - 1 > first && start[-2] == kCarriageReturn);
-      if (line_start && std::find(start, hit + text.size(), kCarriageReturn) == hit + text.size()) {
-        pos_ = static_cast<std::size_t>(start - bytes_.data());
-        return;
-      }
+    lines_.push_back(e);
+    pos += length;
+    if (pos < end) {  // at a CR: pass over it and one LF after it
+      ++pos;
+      if (pos < end && data[pos] == kLineFeed) ++pos;
     }
-    ++at;
   }
 }
 
@@ -111,44 +108,49 @@ bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchF
   line.Clear();
   if (from == SearchFrom::kFirstLine) report.Rewind();
   const std::size_t offset = static_cast<std::size_t>(column - 1);
-  // Only a line that holds the text can fit; the lines before the first such
-  // line need not be read one by one.
-  if (!text.empty() && offset + text.size() <= kMaxLineLength) report.SkipToLineWith(text, offset);
-  std::string_view read;
-  bool ok = SearchLines(report, read, [&](std::string_view s) {
-    return s.size() >= offset + text.size() && s.substr(offset, text.size()) == text;
+  // A text at column 1 that begins with neither blank nor TAB begins the
+  // line's blank-free form too.
+  const bool first_solid = offset == 0 && !text.empty() && !IsBlankOrTab(text[0]);
+  std::size_t found = 0;
+  const bool ok = SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+    if (e.Length < offset || e.Length - offset < text.size()) return false;
+    if (first_solid && e.Solid[0] != text[0]) return false;
+    return report.LineAt(k).substr(offset, text.size()) == text;
   });
-  if (ok) line.Assign(read);
+  if (ok) line.Assign(report.LineAt(found));
   return ok;
 }
 
 bool FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from, Text& line) {
   line.Clear();
   if (from == SearchFrom::kFirstLine) report.Rewind();
-  std::string_view read;
-  // The last character first: it rules out nearly every line without a call.
-  bool ok = SearchLines(report, read, [&](std::string_view s) {
-    return text.empty() || (!s.empty() && s.back() == text.back() && s.ends_with(text));
+  std::size_t found = 0;
+  const bool ok = SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+    if (text.empty()) return true;
+    return e.Length >= text.size() && e.Last == text.back() && report.LineAt(k).ends_with(text);
   });
-  if (ok) line.Assign(read);
+  if (ok) line.Assign(report.LineAt(found));
   return ok;
 }
 
 bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& line) {
   report.Rewind();
-  std::string_view read;
-  bool ok =
-      SearchLines(report, read, [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
-  line.Assign(read);  // on failure, the last line read
+  std::size_t found = 0;
+  const bool ok = FindSection(report, text, found);
+  if (ok) {
+    line.Assign(report.LineAt(found));
+  } else {  // the last line read: the report's last, or none
+    const std::size_t count = report.LineCount();
+    line.Assign(count != 0 ? report.LineAt(count - 1) : std::string_view());
+  }
   return ok;
 }
 
 bool FindNextSection(SourceReport& report, std::string_view text, Text& line) {
   line.Clear();
-  std::string_view read;
-  bool ok =
-      SearchLines(report, read, [&](std::string_view s) { return BlankFreeStartsWith(s, text); });
-  if (ok) line.Assign(read);
+  std::size_t found = 0;
+  const bool ok = FindSection(report, text, found);
+  if (ok) line.Assign(report.LineAt(found));
   return ok;
 }
 
