@@ -30,6 +30,19 @@ struct MapEntry {
   Real48 Resources;  // as last seen in a planet list, 0 until then
 };
 
+// Hash indexes of the two searches (planets/planets.h): open-addressed
+// slots of planet numbers, 0 for a free slot, one table by position (X and Y
+// both other than 0) and one by name. Built by the first search from the
+// tables as they then stand; whatever changes a position, a name or the
+// count after a search clears Built (BuildMap and LoadMap do).
+inline constexpr std::size_t kPlanetIndexSlots = 2048;  // a power of 2, over twice kMaxPlanets
+
+struct PlanetIndex {
+  bool Built = false;
+  std::array<std::int16_t, kPlanetIndexSlots> ByPosition{};
+  std::array<std::int16_t, kPlanetIndexSlots> ByName{};
+};
+
 struct PlanetTables {
   // Indexed by planet number; slot 0 is never used.
   std::array<MapEntry, kMaxPlanets + 1> PlanetMap{};
@@ -37,6 +50,7 @@ struct PlanetTables {
   // Set when a search by position has returned the planet in this run.
   std::array<bool, kMaxPlanets + 1> PlanetSeen{};
   std::int16_t PlanetCount = 0;
+  PlanetIndex Index;
 };
 
 }  // namespace orv

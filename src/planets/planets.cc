@@ -3,7 +3,9 @@
 #include "planets/planets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace orv {
 
@@ -59,6 +61,68 @@ void SaveNewMap(Run& run) {
   }
 }
 
+
+// The twelve bytes of X and Y. Two reals other than 0 are equal exactly
+// when their six bytes are.
+using PositionBytes = std::array<std::uint8_t, 2 * kReal48Size>;
+
+PositionBytes PositionKey(const Real48& x, const Real48& y) {
+  PositionBytes key;
+  std::copy(x.bytes.begin(), x.bytes.end(), key.begin());
+  std::copy(y.bytes.begin(), y.bytes.end(), key.begin() + kReal48Size);
+  return key;
+}
+
+PositionBytes PositionKey(const MapEntry& e) { return PositionKey(e.X, e.Y); }
+
+constexpr std::size_t kSlotMask = kPlanetIndexSlots - 1;
+
+// FNV-1a, then the high bits folded down: the slots take the low bits.
+template <typename Bytes>
+std::size_t HashBytes(const Bytes& bytes) {
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  for (auto c : bytes) {
+    h ^= static_cast<std::uint8_t>(c);
+    h *= 0x100000001B3ULL;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// Puts planet k in the slot of its key, or in place of an earlier planet
+// with the same key: numbers go in rising, so a key keeps its highest one.
+template <typename Same>
+void InsertPlanet(std::array<std::int16_t, kPlanetIndexSlots>& slots, std::size_t hash,
+                  std::int16_t k, Same same) {
+  for (std::size_t slot = hash & kSlotMask;; slot = (slot + 1) & kSlotMask) {
+    if (slots[slot] == 0 || same(slots[slot])) {
+      slots[slot] = k;
+      return;
+    }
+  }
+}
+
+// Builds both indexes from the tables, unless they are built already.
+void IndexPlanets(PlanetTables& planets) {
+  PlanetIndex& index = planets.Index;
+  if (index.Built) return;
+  index.ByPosition.fill(0);
+  index.ByName.fill(0);
+  for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
+    const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
+    if (!e.X.IsZero() && !e.Y.IsZero()) {
+      const PositionBytes key = PositionKey(e);
+      InsertPlanet(index.ByPosition, HashBytes(key), k, [&](std::int16_t j) {
+        return PositionKey(planets.PlanetMap[static_cast<std::size_t>(j)]) == key;
+      });
+    }
+    const std::string_view name = planets.PlanetNames[static_cast<std::size_t>(k)].view();
+    InsertPlanet(index.ByName, HashBytes(name), k, [&](std::int16_t j) {
+      return planets.PlanetNames[static_cast<std::size_t>(j)] == name;
+    });
+  }
+  index.Built = true;
+}
+
 }  // namespace
 
 void BuildMap(Run& run) {
@@ -94,6 +158,7 @@ void BuildMap(Run& run) {
     planets.PlanetNames[slot].Assign(run.Words[1]);
     planets.PlanetMap[slot] = MapEntry{ToReal(run.Words[2]), ToReal(run.Words[3]), {}, {}};
   });
+  planets.Index.Built = false;  // new positions and names
   run.Source.Rewind();
   SaveNewMap(run);
 }
@@ -108,10 +173,12 @@ void LoadMap(Run& run, std::string_view map_bytes) {
   for (std::size_t k = 1; k <= records; ++k) {
     DecodeRecord(map_bytes.substr((k - 1) * kMapRecordSize, kMapRecordSize), planets.PlanetMap[k]);
   }
+  planets.Index.Built = false;  // new positions
   ScanPlanetLists(run, [&](bool) {
     const std::int16_t k = FindPlanetByPosition(run, ToReal(run.Words[2]), ToReal(run.Words[3]));
     planets.PlanetNames[static_cast<std::size_t>(k)].Assign(run.Words[1]);
   });
+  planets.Index.Built = false;  // new names
 }
 
 std::string EncodeMap(const PlanetTables& planets) {
@@ -128,20 +195,38 @@ std::string EncodeMap(const PlanetTables& planets) {
 
 std::int16_t FindPlanetByPosition(Run& run, const Real48& x, const Real48& y) {
   PlanetTables& planets = run.Planets;
-  // From the highest number down: the first match is the one that counts.
-  for (std::int16_t k = planets.PlanetCount; k >= 1; --k) {
-    const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
-    if (e.X == x && e.Y == y) {
-      planets.PlanetSeen[static_cast<std::size_t>(k)] = true;
-      return k;
+  std::int16_t found = 0;
+  if (x.IsZero() || y.IsZero()) {
+    // Every real with exponent 0 is the one value 0, whatever its other
+    // bytes: these positions are not in the index, so all are compared,
+    // from the highest number down.
+    for (std::int16_t k = planets.PlanetCount; k >= 1 && found == 0; --k) {
+      const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
+      if (e.X == x && e.Y == y) found = k;
+    }
+  } else {
+    IndexPlanets(planets);
+    const PositionBytes key = PositionKey(x, y);
+    for (std::size_t slot = HashBytes(key) & kSlotMask;; slot = (slot + 1) & kSlotMask) {
+      const std::int16_t k = planets.Index.ByPosition[slot];
+      if (k == 0) break;
+      if (PositionKey(planets.PlanetMap[static_cast<std::size_t>(k)]) == key) {
+        found = k;
+        break;
+      }
     }
   }
-  Fail(201);
+  if (found == 0) Fail(201);
+  planets.PlanetSeen[static_cast<std::size_t>(found)] = true;
+  return found;
 }
 
 std::int16_t FindPlanetByName(Run& run, std::string_view name) {
-  const PlanetTables& planets = run.Planets;
-  for (std::int16_t k = planets.PlanetCount; k >= 1; --k) {
+  PlanetTables& planets = run.Planets;
+  IndexPlanets(planets);
+  for (std::size_t slot = HashBytes(name) & kSlotMask;; slot = (slot + 1) & kSlotMask) {
+    const std::int16_t k = planets.Index.ByName[slot];
+    if (k == 0) break;
     if (planets.PlanetNames[static_cast<std::size_t>(k)] == name) return k;
   }
   Fail(41);
