@@ -1,7 +1,5 @@
 #include "text/report.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -48,25 +46,18 @@ bool FindSection(SourceReport& report, std::string_view text, std::size_t& found
   });
 }
 
-// The first CR in [begin, end), or end. Lines are short, so eight bytes are
-// tested at a time in place of a library call per line.
-const char* FindCarriageReturn(const char* begin, const char* end) {
-  const char* p = begin;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    constexpr std::uint64_t kReturns = kOnes * static_cast<unsigned char>(kCarriageReturn);
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t x = word ^ kReturns;  // a CR byte becomes 0
-      // The lowest marked byte is the first 0 byte; marks above it may be false.
-      const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
-      if (zeros != 0) return p + std::countr_zero(zeros) / 8;
-    }
+// The entry of a line of `length` characters at `begin`.
+SourceReport::LineEntry MakeEntry(const char* data, std::size_t begin, std::size_t length) {
+  const char* const line = data + begin;
+  const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
+  SourceReport::LineEntry e{static_cast<std::uint32_t>(begin),
+                            static_cast<std::uint8_t>(kept),
+                            kept != 0 ? line[kept - 1] : '\0',
+                            {'\0', '\0'}};
+  for (std::size_t i = 0, solid = 0; i < kept && solid < 2; ++i) {
+    if (!IsBlankOrTab(line[i])) e.Solid[solid++] = line[i];
   }
-  while (p < end && *p != kCarriageReturn) ++p;
-  return p;
+  return e;
 }
 
 }  // namespace
@@ -80,27 +71,21 @@ void SourceReport::Load(std::string bytes) {
   const void* z = std::memchr(data, kEndOfFile, bytes_.size());
   const std::size_t end =
       z ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : bytes_.size();
-  // Room for lines of 64 characters and more without growing; shorter lines
-  // grow the index as they come.
-  lines_.reserve(end / 64 + 1);
-  std::size_t pos = 0;
-  while (pos < end) {
-    const char* const begin = data + pos;
-    const std::size_t length =
-        static_cast<std::size_t>(FindCarriageReturn(begin, data + end) - begin);
-    const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
-    LineEntry e{static_cast<std::uint32_t>(pos), static_cast<std::uint8_t>(kept),
-                kept != 0 ? begin[kept - 1] : '\0', {'\0', '\0'}};
-    for (std::size_t i = 0, solid = 0; i < kept && solid < 2; ++i) {
-      if (!IsBlankOrTab(begin[i])) e.Solid[solid++] = begin[i];
-    }
-    lines_.push_back(e);
-    pos += length;
-    if (pos < end) {  // at a CR: pass over it and one LF after it
-      ++pos;
-      if (pos < end && data[pos] == kLineFeed) ++pos;
-    }
+  // Room for lines of 16 characters on average: the room no line takes is
+  // never touched, and only a report of shorter lines grows the index.
+  lines_.reserve(end / 16 + 1);
+
+  // Every CR ends the line begun at `begin`; the next begins after the CR
+  // and after one LF that follows it. The library's search for a byte beats
+  // any loop of ours, even for lines of a few dozen characters.
+  std::size_t begin = 0;
+  while (const void* found = std::memchr(data + begin, kCarriageReturn, end - begin)) {
+    const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    lines_.push_back(MakeEntry(data, begin, cr - begin));
+    begin = cr + 1;
+    if (begin < end && data[begin] == kLineFeed) ++begin;
   }
+  if (begin < end) lines_.push_back(MakeEntry(data, begin, end - begin));
 }
 
 bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from,
