@@ -32,10 +32,10 @@
 //   - a failed run leaves an existing map byte for byte as it was, and where
 //     there was none it leaves no map or the one map the builder wrote (whole
 //     24-byte records);
-//   - a complete run writes a map of 24 x PlanetCount bytes (PlanetCount as
+//   - a complete run leaves a map of 24 x PlanetCount bytes (PlanetCount as
 //     the target's fourth header line states it), keeps every planet's
 //     position as loaded or built, and for a loaded map keeps its count of
-//     whole records;
+//     whole records; it writes the map at the end only when its bytes change;
 //   - a second run on the same input gives the same console, status and files
 //     (no state survives a run).
 #include <cstddef>
@@ -385,11 +385,16 @@ Outcome RunOnce(const Input& in, std::size_t limit) {
     CHECK(map.size() == kRecord * static_cast<std::size_t>(*count), "map is not 24 x PlanetCount");
     CHECK(UnseenListed(host.console, *count), "planets not seen are not listed 1..N in order");
     if (map_existed) {
-      CHECK(host.map_writes.size() == 1, "a loaded map was written more than once");
+      CHECK(host.map_writes.size() <= 1, "a loaded map was written more than once");
+      CHECK(host.map_writes.size() == (map != in.map ? 1u : 0u),
+            "a loaded map was written unchanged, or changed without being written");
       CHECK(map.size() == in.map.size() / kRecord * kRecord, "a loaded map changed its count");
       CHECK(SamePositions(in.map, map), "a loaded map changed a planet's position");
     } else {
-      CHECK(host.map_writes.size() == 2, "a built map was not written twice");
+      CHECK(host.map_writes.size() == 1 || host.map_writes.size() == 2,
+            "a built map was not written once or twice");
+      CHECK(host.map_writes.size() == 1 || host.map_writes[1] != host.map_writes[0],
+            "a built map was written again unchanged");
       CHECK(SamePositions(host.map_writes[0], map), "the saved map moved a built planet");
     }
   }

@@ -148,16 +148,18 @@ void LockMap(Run& run) {
   }
 }
 
-void MakePlanetTables(Run& run) {
+// Loads or builds the planet tables; returns the map file's bytes as they
+// now stand (as loaded, or as the builder wrote them).
+std::string MakePlanetTables(Run& run) {
   std::string bytes, reason;
   switch (run.Io.ReadFile(run.MapFile, {.MaxBytes = kMaxMapBytes, .RegularOnly = true}, bytes,
                           reason)) {
     case Host::ReadResult::kMissing:
       BuildMap(run);
-      return;
+      return EncodeMap(run.Planets);
     case Host::ReadResult::kOk:
       LoadMap(run, bytes);
-      return;
+      return bytes;
     case Host::ReadResult::kTooLarge:
       FailWith(kStatusDataErr, "Too many planets (at most 1000)");
     case Host::ReadResult::kNotRegular:
@@ -166,6 +168,7 @@ void MakePlanetTables(Run& run) {
     case Host::ReadResult::kError:
       FailWith(kStatusIoErr, "Cannot read map file " + run.MapName + ": " + reason);
   }
+  return bytes;
 }
 
 void Convert(Run& run, const std::vector<std::string>& args) {
@@ -180,7 +183,7 @@ void Convert(Run& run, const std::vector<std::string>& args) {
   NameFiles(run, args);
 
   LockMap(run);
-  MakePlanetTables(run);
+  const std::string map_bytes = MakePlanetTables(run);
 
   std::string reason;
   if (!run.Io.CreateTarget(run.TargetName, args.size() >= 2, reason)) {
@@ -195,7 +198,11 @@ void Convert(Run& run, const std::vector<std::string>& args) {
   if (!run.Io.CloseTarget(reason)) {
     FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
   }
-  if (!run.Io.ReplaceFile(run.MapFile, run.MapTemp, EncodeMap(run.Planets), reason)) {
+  // A map that this run left as it was is not written again: nothing
+  // changed, so there is nothing to make durable.
+  const std::string new_map_bytes = EncodeMap(run.Planets);
+  if (new_map_bytes != map_bytes &&
+      !run.Io.ReplaceFile(run.MapFile, run.MapTemp, new_map_bytes, reason)) {
     FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
   }
   run.Io.UnlockFile();
