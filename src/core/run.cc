@@ -29,15 +29,35 @@ void Fail(int code) { throw RunError{code, FailText(code)}; }
 
 void FailWith(int status, std::string line) { throw RunError{status, std::move(line)}; }
 
-void WriteLine(Run& run, std::string_view line) {
+namespace {
+
+// The buffer with room for a block and one more line: one allocation for
+// the run, since the buffer keeps its room from flush to flush.
+std::string& Buffer(Run& run) {
   std::string& buffer = run.TargetBuffer;
-  // One allocation for the run: the buffer keeps its room from flush to flush.
-  if (buffer.capacity() < kTargetBufferSize + kMaxLineLength + 2) {
-    buffer.reserve(kTargetBufferSize + kMaxLineLength + 2);
+  if (buffer.capacity() < kTargetBufferSize + 2 * kMaxLineLength + 2) {
+    buffer.reserve(kTargetBufferSize + 2 * kMaxLineLength + 2);
   }
-  buffer.append(line);
+  return buffer;
+}
+
+void EndLine(Run& run, std::string& buffer) {
   buffer.append("\r\n", 2);
   if (buffer.size() >= kTargetBufferSize) FlushTarget(run);
+}
+
+}  // namespace
+
+void WriteLine(Run& run, std::string_view line) {
+  std::string& buffer = Buffer(run);
+  buffer.append(line);
+  EndLine(run, buffer);
+}
+
+void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
+  std::string& buffer = Buffer(run);
+  for (std::string_view part : parts) buffer.append(part);
+  EndLine(run, buffer);
 }
 
 void FlushTarget(Run& run) {

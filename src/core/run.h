@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,12 +87,16 @@ struct Run {
   // The generator of random planet numbers (own group tables).
   std::uint64_t RandomState = 0;
 
-  // The target report, buffered; see WriteLine.
+  // The target report, buffered; see WriteLine. The one buffer of the
+  // target for the whole run: it keeps its room from flush to flush.
   std::string TargetBuffer;
 };
 
 // Appends one line and its CR LF to the target report.
 void WriteLine(Run& run, std::string_view line);
+// Appends one line made of `parts`, one after the other, and its CR LF: a
+// line built of pieces goes straight into the target buffer.
+void WriteLine(Run& run, std::initializer_list<std::string_view> parts);
 // Writes what is buffered to the target report.
 void FlushTarget(Run& run);
 

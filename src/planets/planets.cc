@@ -15,20 +15,21 @@ constexpr int kKeyEscape = 27;
 
 // Reads the planet lists from the current line to the end of the report and
 // hands every row to `on_row`, with `first` set for the line right after a
-// column-letter line. The row is in CurrentLine, split into Words.
+// column-letter line. The row is in CurrentLine, split into Words; the lines
+// between the rows are only tested where they stand.
 template <typename OnRow>
 void ScanPlanetLists(Run& run, OnRow on_row) {
   SourceReport& source = run.Source;
   for (;;) {
-    source.ReadLine(run.CurrentLine);
+    const std::string_view title = source.NextLine();
     if (source.AtEnd()) return;
     // Only a title needs its words split.
-    if (WordAt(run.CurrentLine, 2) != "Planets") continue;
+    if (WordAt(title, 2) != "Planets") continue;
 
     for (;;) {  // the column-letter line; the lines before it are passed over
-      source.ReadLine(run.CurrentLine);
+      const std::string_view letters = source.NextLine();
       if (source.AtEnd()) return;
-      if (BlankFreeStartsWith(run.CurrentLine, "NXY")) break;
+      if (BlankFreeStartsWith(letters, "NXY")) break;
     }
 
     source.ReadLine(run.CurrentLine);  // the first row, whatever it holds
@@ -60,7 +61,6 @@ void SaveNewMap(Run& run) {
     FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
   }
 }
-
 
 // The twelve bytes of X and Y. Two reals other than 0 are equal exactly
 // when their six bytes are.

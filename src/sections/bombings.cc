@@ -15,7 +15,7 @@ namespace {
 
 // Words 1 to 9 with the planet's number after word 2, cut at 255 characters
 // as a line is; word 4 again and "Wiped" follow uncut.
-std::string BombingRow(const WordList& w, std::int16_t planet) {
+std::string BombingRow(const WordViews& w, std::int16_t planet) {
   Text fields(w[1]);
   fields.Append(" ");
   fields.Append(w[2]);
@@ -37,7 +37,7 @@ void ConvertBombings(Run& run) {
   WriteLine(run, "");
   if (!FindNextSection(run.Source, "WONPIP$MC", run.FoundLine)) Fail(42);
   WriteLine(run, "W O # N P I P $ M C A");
-  ConvertRows(run, [&run](std::string_view, const WordList& w) {
+  ConvertRows(run, [&run](std::string_view, const WordViews& w) {
     return BombingRow(w, FindPlanetByName(run, w[3]));
   });
 }

@@ -19,36 +19,25 @@ struct OwnLayout {
   bool HasO = false;  // word 12 is "O"
 };
 
-// A row of the own table in the target's columns. A group in space in a table
-// without an O column gets a planet number drawn at random from the run's
-// generator, one draw a row.
-std::string OwnRow(const WordList& w, const OwnLayout& layout, Run& run) {
-  std::string line;
-  line.reserve(2 * kMaxLineLength);  // one allocation for the row
-  for (std::size_t k = 1; k <= 10; ++k) {
-    line += w[k];
-    line += ' ';
-  }
-  std::string_view r_word = layout.HasF ? w[12] : w[11];
-  std::string_view l_field = layout.HasF ? w[11] : "-";
+// Writes a row of the own table in the target's columns, piece by piece
+// into the target. A group in space in a table without an O column gets a
+// planet number drawn at random from the run's generator, one draw a row.
+void WriteOwnRow(Run& run, const WordViews& w, const OwnLayout& layout) {
+  const std::string_view r_word = layout.HasF ? w[12] : w[11];
+  const std::string_view l_field = layout.HasF ? w[11] : "-";
+  const std::string_view sp = " ";
   if (r_word.empty()) {
-    line += "- - 0 0 ";
-    line += l_field;
-    line += " In_Orbit";
-    return line;
+    WriteLine(run, {w[1], sp, w[2], sp, w[3], sp, w[4],  sp, w[5],       sp,      w[6],       sp,
+                    w[7], sp, w[8], sp, w[9], sp, w[10], sp, "- - 0 0 ", l_field, " In_Orbit"});
+    return;
   }
-  if (layout.HasO) {
-    line += w[12];
-  } else {
-    line += '#';
-    line += IntText(RandomPlanet(run, run.Planets.PlanetCount));
-  }
-  line += ' ';
-  line += r_word;
-  line += " 0 0 ";
-  line += l_field;
-  line += " In_Space";
-  return line;
+  const std::string drawn =
+      layout.HasO ? std::string() : IntText(RandomPlanet(run, run.Planets.PlanetCount));
+  const std::string_view from = layout.HasO ? w[12] : std::string_view(drawn);
+  WriteLine(run, {w[1], sp,   w[2],   sp,      w[3],    sp,         w[4],
+                  sp,   w[5], sp,     w[6],    sp,      w[7],       sp,
+                  w[8], sp,   w[9],   sp,      w[10],   sp,         layout.HasO ? "" : "#",
+                  from, sp,   r_word, " 0 0 ", l_field, " In_Space"});
 }
 
 void ConvertOwnTable(Run& run) {
@@ -58,21 +47,17 @@ void ConvertOwnTable(Run& run) {
   WriteLine(run, "");
   WriteLine(run, "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
   SeedRandom(run);
-  ConvertRows(run, [&](std::string_view, const WordList& w) { return OwnRow(w, layout, run); });
-}
-
-// Another race's row as it stands, with two zero columns after it.
-FixedText<kMaxLineLength + 4> RaceRow(std::string_view row) {
-  FixedText<kMaxLineLength + 4> line(row);  // in place, no allocation
-  line.Append(" 0 0");
-  return line;
+  // A row is read as far as its 12th word.
+  ConvertRows(
+      run, [&](std::string_view, const WordViews& w) { WriteOwnRow(run, w, layout); }, 12);
 }
 
 void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, heading);
   WriteLine(run, "");
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-  ConvertRows(run, RaceRow);
+  // Another race's row as it stands, with two zero columns after it.
+  ConvertRows(run, [&](std::string_view row) { WriteLine(run, {row, " 0 0"}); });
 }
 
 }  // namespace

@@ -14,22 +14,23 @@ void ConvertMessages(Run& run) {
   WriteLine(run, "");
   WriteLine(run, run.FoundLine);
 
-  // A found title is never the last line, so this read gets a line of the report.
-  run.Source.ReadLine(run.CurrentLine);
-  if (SquashedEquals(run.CurrentLine, "")) {
+  // A found title is never the last line, so this read gets a line of the
+  // report. The lines are copied from where they stand.
+  std::string_view line = run.Source.NextLine();
+  if (SquashedEquals(line, "")) {
     // One empty line right after the title (nothing but blanks and control
     // characters) is dropped.
     if (run.Source.AtEnd()) return;
-    run.Source.ReadLine(run.CurrentLine);
+    line = run.Source.NextLine();
   }
   // The first line is copied whatever it holds. A report whose status title
   // does not follow ends the copy with its last line: nothing read past the
   // end is written.
   for (;;) {
-    WriteLine(run, run.CurrentLine);
+    WriteLine(run, line);
     if (run.Source.AtEnd()) return;
-    run.Source.ReadLine(run.CurrentLine);
-    if (SquashedEquals(run.CurrentLine, "StatusofPlayers")) return;
+    line = run.Source.NextLine();
+    if (SquashedEquals(line, "StatusofPlayers")) return;
   }
 }
 

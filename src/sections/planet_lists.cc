@@ -57,7 +57,7 @@ Real48 KeepLarger(Real48& stored, const Real48& read, bool may_store) {
 
 // The row of planet `number` in the target's columns, cut at 255 characters;
 // brings the planet's map entry up to date unless `may_store` is false.
-Text PlanetRow(ListKind kind, const WordList& w, std::int16_t number, MapEntry& entry,
+Text PlanetRow(ListKind kind, const WordViews& w, std::int16_t number, MapEntry& entry,
                bool may_store) {
   Text line(IntText(number));
   line.Append("  ");
@@ -126,7 +126,7 @@ void ConvertPlanetLists(Run& run) {
     const ListKind kind = KindOf(run.Words[1]);
     if (!FindNextSection(run.Source, "NXY", run.CurrentLine)) Fail(107);
     WriteHeading(run, kind, run.Words[1], run.Words[2]);
-    ConvertRows(run, [&](std::string_view row, const WordList& w) {
+    ConvertRows(run, [&](std::string_view row, const WordViews& w) {
       const std::int16_t number = FindPlanetByPosition(run, ToReal(w[2]), ToReal(w[3]));
       // Only the first row can be empty (a list without rows): it is written
       // as a row of its kind, but it changes no stored value.

@@ -14,7 +14,7 @@ namespace orv {
 namespace {
 
 // The planet's number, the row's first four words and two zero columns.
-std::string ProductionRow(const WordList& w, std::int16_t planet) {
+std::string ProductionRow(const WordViews& w, std::int16_t planet) {
   std::string line = IntText(planet);
   for (std::size_t k = 1; k <= 4; ++k) {
     line += ' ';
@@ -32,7 +32,7 @@ void ConvertProduction(Run& run) {
   WriteLine(run, "");
   if (!FindNextSection(run.Source, "NPNU", run.FoundLine)) Fail(72);
   WriteLine(run, "# N S C P L M");
-  ConvertRows(run, [&run](std::string_view, const WordList& w) {
+  ConvertRows(run, [&run](std::string_view, const WordViews& w) {
     return ProductionRow(w, FindPlanetByName(run, w[1]));
   });
 }

@@ -14,7 +14,7 @@ namespace {
 
 // D + W + S + C + (W / 2) * (A - 1), summed left to right and stored once:
 // the weapons count in full once and half again for each armament above 1.
-Real48 ShipMass(const WordList& words) {
+Real48 ShipMass(const WordViews& words) {
   const ExtendedReal drive = RealValue(ToReal(words[2]));
   const std::int64_t armament = ToInt(words[3]);
   const ExtendedReal weapons = RealValue(ToReal(words[4]));
@@ -25,7 +25,7 @@ Real48 ShipMass(const WordList& words) {
 }
 
 // The row as it stands, with its mass after it.
-std::string ShipTypeRow(std::string_view row, const WordList& words) {
+std::string ShipTypeRow(std::string_view row, const WordViews& words) {
   return std::string(row) + " " + RealText(ShipMass(words), 1, 2);
 }
 

@@ -8,10 +8,11 @@ bool FindStatusTable(SourceReport& report, Text& line) {
 }
 
 void CopyRows(Run& run) {
+  std::string_view row;
   do {
-    run.Source.ReadLine(run.CurrentLine);
-    WriteLine(run, run.CurrentLine);
-  } while (!run.CurrentLine.empty());
+    row = run.Source.NextLine();
+    WriteLine(run, row);
+  } while (!row.empty());
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 // at the end of the report.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <type_traits>
 
@@ -24,31 +25,40 @@ inline constexpr std::string_view kDashLine =
 // rewound, as after every failed search.
 bool FindStatusTable(SourceReport& report, Text& line);
 
-// Copies the lines after the current one as they are read, up to and
+// Copies the lines after the current one, from where they stand, up to and
 // including the first empty line.
 void CopyRows(Run& run);
 
 // Converts the rows under the column-letter line read last: the next line is
 // the first row whatever it holds, and the first empty line after it ends
-// the table without being handed on. Each row goes, as read, to
-// `convert_row`, and what that returns is written as its line; one empty line
-// closes the table. A converter that takes a WordList as well gets the row's
-// words with it.
+// the table without being handed on. Each row goes, where it stands in the
+// report, to `convert_row`, and what that returns is written as its line; one
+// empty line closes the table. A converter that takes WordViews as well gets
+// the row's words with it, not copied; a converter that returns nothing has
+// written the row's line itself. `words_read` words of a row are split, for
+// a converter that reads no further.
 // Example: ConvertRows(run, [](std::string_view row) { return ...; }).
 template <typename ConvertRow>
-void ConvertRows(Run& run, ConvertRow convert_row) {
-  constexpr bool kTakesWords = std::is_invocable_v<ConvertRow&, std::string_view, const WordList&>;
-  WordList words;
-  run.Source.ReadLine(run.CurrentLine);
+void ConvertRows(Run& run, ConvertRow convert_row, std::size_t words_read = kMaxWords) {
+  constexpr bool kTakesWords = std::is_invocable_v<ConvertRow&, std::string_view, const WordViews&>;
+  WordViews words;
+  std::string_view row = run.Source.NextLine();
   do {
     if constexpr (kTakesWords) {
-      SplitWords(run.CurrentLine, words);
-      WriteLine(run, convert_row(run.CurrentLine.view(), words));
+      SplitWords(row, words, words_read);
+      if constexpr (std::is_void_v<
+                        std::invoke_result_t<ConvertRow&, std::string_view, const WordViews&>>) {
+        convert_row(row, words);
+      } else {
+        WriteLine(run, convert_row(row, words));
+      }
+    } else if constexpr (std::is_void_v<std::invoke_result_t<ConvertRow&, std::string_view>>) {
+      convert_row(row);
     } else {
-      WriteLine(run, convert_row(run.CurrentLine.view()));
+      WriteLine(run, convert_row(row));
     }
-    run.Source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
+    row = run.Source.NextLine();
+  } while (!row.empty());
   WriteLine(run, "");
 }
 

@@ -13,14 +13,21 @@ int HexDigit(char c) {
 
 }  // namespace
 
-void SplitWords(std::string_view line, WordList& words) {
-  for (Word& w : words.Items) w.Clear();
+void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
+  words.Items.fill({});
   std::size_t pos = 0;
-  for (Word& w : words.Items) {
+  const std::size_t last = count < kMaxWords ? count : kMaxWords;
+  for (std::size_t k = 0; k < last; ++k) {
     const std::string_view word = NextWord(line, pos);
     if (word.empty()) return;
-    w.Assign(word);
+    words.Items[k] = word.size() < kMaxWordLength ? word : word.substr(0, kMaxWordLength);
   }
+}
+
+void SplitWords(std::string_view line, WordList& words, std::size_t count) {
+  WordViews views;
+  SplitWords(line, views, count);
+  for (std::size_t k = 0; k < kMaxWords; ++k) words.Items[k].Assign(views.Items[k]);
 }
 
 std::int32_t ToInt(std::string_view s) {

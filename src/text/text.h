@@ -76,10 +76,21 @@ inline std::string_view NextWord(std::string_view line, std::size_t& pos) {
   return std::string_view(line.data() + start, pos - start);
 }
 
+// The words of a line as SplitWords makes them, left where they stand in
+// the line: valid as long as the line's characters are.
+struct WordViews {
+  std::array<std::string_view, kMaxWords> Items;
+  std::string_view operator[](std::size_t k) const { return Items[k - 1]; }
+};
+
 // Splits a line at blanks and TABs into `words`. A run longer than 25
-// characters keeps its first 25; words after the 17th are dropped.
+// characters keeps its first 25; words after the 17th are dropped. With a
+// `count` below 17, only the first `count` words are taken and the rest are
+// left empty, for a step that reads no further.
 // Example: "  ab\tcd  " -> words 1 "ab", 2 "cd", the rest empty.
-void SplitWords(std::string_view line, WordList& words);
+void SplitWords(std::string_view line, WordList& words, std::size_t count = kMaxWords);
+// The same words, not copied.
+void SplitWords(std::string_view line, WordViews& words, std::size_t count = kMaxWords);
 
 // Word k (1 to 17) of a line as SplitWords makes it, found in place, for a
 // caller that needs one word of many lines; empty when the line has no

@@ -69,10 +69,22 @@ TEST(ConvertRows, ConvertsFromTheFirstLineOnAndClosesWithOneEmptyLine) {
 TEST(ConvertRows, HandsEachRowItsOwnWords) {
   MemoryHost host;
   auto run = RunAtFirstLine(host, "N X\n a  b\nc\n\n");
-  ConvertRows(*run, [](std::string_view row, const WordList& w) {
+  ConvertRows(*run, [](std::string_view row, const WordViews& w) {
     return std::string(w[2]) + "|" + std::string(w[1]) + "|" + std::string(row);
   });
   EXPECT_EQ(run->TargetBuffer, WithCrLf("b|a| a  b\n|c|c\n\n"));
+}
+
+TEST(ConvertRows, AConverterThatReturnsNothingWritesItselfAndReadsAsFarAsAsked) {
+  MemoryHost host;
+  auto run = RunAtFirstLine(host, "N X\na b c\nd e f\n\n");
+  ConvertRows(
+      *run,
+      [&](std::string_view, const WordViews& w) {
+        WriteLine(*run, {w[2], "+", w[3], "."});
+      },
+      2);
+  EXPECT_EQ(run->TargetBuffer, WithCrLf("b+.\ne+.\n\n"));
 }
 
 TEST(FindStatusTable, NeedsTheTitleAndThenItsColumnLetters) {
