@@ -27,6 +27,19 @@ if command -v man >/dev/null; then
   man -l "$root/usr/share/man/man1/orv2kvar.1" 2>/dev/null | grep -q '^EXIT STATUS' ||
     fail "the manual page has no EXIT STATUS section"
 fi
+# Depends follows the shared libraries the program needs: the C library
+# always, the C++ runtime only where it is not linked in.
+depends=$(dpkg-deb -f "$deb" Depends)
+needed=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+grep -qw libc6 <<< "$depends" || fail "Depends lacks libc6: $depends"
+for pair in libstdc++.so:libstdc++6 libgcc_s.so:libgcc-s1; do
+  lib=${pair%%:*} package=${pair#*:}
+  if grep -qF "$lib" <<< "$needed"; then
+    grep -qF "$package" <<< "$depends" || fail "the program needs $lib but Depends lacks $package: $depends"
+  else
+    ! grep -qF "$package" <<< "$depends" || fail "Depends names $package, which the program does not need: $depends"
+  fi
+done
 [ "$failed" = 0 ] || exit 1
 
 # Runs the two example turns with the command "$@" in directory $1.
