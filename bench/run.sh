@@ -18,8 +18,13 @@
 # largest realistic report is the turn-12 one), and the turn-12 report grown
 # to about 2, 5 and 20 MB by its message and group tables; and the heaviest
 # later turn, of a game with 1000 planets and 40 races: every race's group
-# table shown, about 44 000 group rows. Every later-turn run starts from the
-# map file the turn-0 run of its game made, copied in before each timed run.
+# table shown, about 44 000 group rows.
+#
+# Every later-turn run starts from a copy of a map file made before each
+# timed run: the map as the smoke-check run of the same report left it, so
+# that the map already knows that turn's planets and is left alone, as in a
+# game past its first later turn; turn12new times the turn-12 report from
+# the map of turn 0, which the run fills in and writes anew.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -60,8 +65,10 @@ convert() {  # directory, report
   console=$(cd "$1" && "$prog" "$2" < /dev/null) || { echo "run.sh: $2 ended with status $?" >&2; exit 1; }
   grep -q '^All done, result in ' <<< "$console" || { echo "run.sh: $2 did not convert:" >&2; echo "$console" >&2; exit 1; }
 }
+declare -A target  # the name of the target report each report's run writes
 convert "$work/base" "$work/reports/turn0.txt"
 cp "$work/base/Bench.map" "$work/Bench.map.turn0"
+target[turn0]=$(cd "$work/base" && ls -- *.rep)
 cp "$work/base"/*.rep "$work/out/turn0.rep"
 mkdir -p "$work/base.heavy"
 convert "$work/base.heavy" "$work/reports/heavy0.txt"
@@ -73,16 +80,21 @@ for name in turn12 heavy stress2 stress5 stress20; do
   mkdir -p "$dir"
   cp "$work/$(map_of "$name").turn0" "$dir/$(map_of "$name")"
   convert "$dir" "$work/reports/$name.txt"
+  target[$name]=$(cd "$dir" && ls -- *.rep)
   mv "$dir"/*.rep "$work/out/$name.rep"
+  cp "$dir/$(map_of "$name")" "$work/$name.map.known"
 done
 echo "Smoke check: all 6 reports converted (outputs in $work/out)"
 echo
 
 bytes() { stat -c %s "$1"; }
 
+# The report a timed run converts: turn12new is turn12 from the turn-0 map.
+report_of() { [[ $1 == turn12new ]] && echo turn12 || echo "$1"; }
+
 # One hyperfine run per report: cat and the program, means in seconds.
 time_report() {  # name, prepare command
-  local name=$1 prepare=$2 src=$work/reports/$1.txt dir=$work/run.$1
+  local name=$1 prepare=$2 src=$work/reports/$(report_of "$1").txt dir=$work/run.$1
   mkdir -p "$dir"
   # No shell (-N): both commands are started directly, so that the few
   # milliseconds of a small report are not lost in the shell's own start.
@@ -93,27 +105,32 @@ time_report() {  # name, prepare command
 
 peak_kb() {  # name, setup command
   local name=$1 dir=$work/run.$1
-  (cd "$dir" && eval "$2" && /usr/bin/time -v "$prog" "$work/reports/$name.txt" < /dev/null 2>&1 > /dev/null |
+  (cd "$dir" && eval "$2" && /usr/bin/time -v "$prog" "$work/reports/$(report_of "$name").txt" < /dev/null 2>&1 > /dev/null |
     awk -F': ' '/Maximum resident set size/ { print $2 }')
 }
 
 printf '%-9s %9s %10s %10s %7s %6s %10s %10s %5s\n' report MB cat_ms run_ms ratio goal peak_MB limit_MB mem
 declare -A per_mb
-for name in turn0 turn12 heavy stress2 stress5 stress20; do
-  map=$(map_of "$name")
+for name in turn0 turn12new turn12 heavy stress2 stress5 stress20; do
+  map=$(map_of "$name") dir=$work/run.$name
   if [[ $name == turn0 ]]; then
-    prepare="rm -f '$work/run.turn0/$map'"  # turn 0 builds the map
+    setup="rm -f '$dir/$map'"  # turn 0 builds the map
+  elif [[ $name == turn12new ]]; then
+    setup="cp '$work/$map.turn0' '$dir/$map'"  # fills in the map: written anew
   else
-    prepare="cp '$work/$map.turn0' '$work/run.$name/$map'"
+    setup="cp '$work/$name.map.known' '$dir/$map'"  # the map already knows the turn
   fi
+  # The target of the run before is removed too, as a new turn's target is
+  # new: else the run would time the file system freeing the old one.
+  prepare="sh -c \"$setup; rm -f '$dir/${target[$(report_of "$name")]}'\""
   case $name in
     turn12 | heavy) goal=3 ;;
     stress20) goal=4 ;;
     *) goal=- ;;
   esac
   read -r cat_s run_s <<< "$(time_report "$name" "$prepare")"
-  size=$(bytes "$work/reports/$name.txt")
-  peak=$(peak_kb "$name" "$prepare")
+  size=$(bytes "$work/reports/$(report_of "$name").txt")
+  peak=$(peak_kb "$name" "$setup")
   per_mb[$name]=$(awk -v t="$run_s" -v b="$size" 'BEGIN { print t / (b / 1048576) }')
   awk -v n="$name" -v b="$size" -v c="$cat_s" -v r="$run_s" -v g="$goal" -v p="$peak" 'BEGIN {
     ratio = r / c; limit = b / 1048576 + 8; peak = p / 1024
