@@ -32,10 +32,12 @@ bool SearchLines(SourceReport& report, std::size_t& found, Fits fits) {
 }
 
 // What an entry tells of BlankFreeStartsWith(line, text): false when the
-// first two characters that are neither blank nor TAB rule the line out.
+// first two characters that are neither blank nor TAB rule the line out. (A
+// line that fits has them, equal to the text's; the 0 of a line without
+// them can only let a line through that the full test then turns down.)
 bool MayStartBlankFree(const SourceReport::LineEntry& e, std::string_view text) {
   for (std::size_t i = 0; i < 2 && i < text.size(); ++i) {
-    if (text[i] != '\0' && e.Solid[i] != text[i]) return false;
+    if (e.Solid[i] != text[i]) return false;
   }
   return true;
 }

@@ -1,0 +1,232 @@
+// The source report answers from its line index; here every answer is held
+// against a plain reader that scans the bytes as the reading rules say: what
+// a search finds, the line it hands back, and where the report stands after
+// it, from every starting line of tricky and of random reports.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/report.h"
+
+namespace orv {
+namespace {
+
+// The reading rules, byte by byte: a line runs to the next CR, the next
+// Ctrl-Z or the end; a CR and one LF after it are passed over; a line keeps
+// 255 characters; the first Ctrl-Z ends the report.
+class PlainReport {
+ public:
+  explicit PlainReport(std::string bytes) : bytes_(std::move(bytes)) {
+    end_ = bytes_.find('\x1A');
+    if (end_ == std::string::npos) end_ = bytes_.size();
+  }
+  bool AtEnd() const { return pos_ >= end_; }
+  void Rewind() { pos_ = 0; }
+  std::string Next() {
+    if (pos_ >= end_) return "";
+    const std::size_t start = pos_;
+    while (pos_ < end_ && bytes_[pos_] != '\r') ++pos_;
+    std::string line = bytes_.substr(start, std::min<std::size_t>(pos_ - start, 255));
+    if (pos_ < end_) {
+      ++pos_;
+      if (pos_ < end_ && bytes_[pos_] == '\n') ++pos_;
+    }
+    return line;
+  }
+  // The shared loop: stops at a line that fits or at the end; the end means
+  // failure and a rewind. `last` is the line read last.
+  template <typename Fits>
+  bool Search(Fits fits, std::string& last) {
+    for (;;) {
+      last = Next();
+      if (fits(last)) break;
+      if (AtEnd()) break;
+    }
+    if (AtEnd()) {
+      Rewind();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+bool PlainBlankFree(const std::string& line, const std::string& text) {
+  std::string squashed;
+  for (char c : line) {
+    if (c != ' ' && c != '\t') squashed += c;
+  }
+  return squashed.compare(0, text.size(), text) == 0 && squashed.size() >= text.size();
+}
+
+enum class Kind { kAt, kAtRewind, kEnd, kEndRewind, kFromStart, kNext };
+
+struct Query {
+  Kind kind;
+  std::string text;
+  int column = 1;
+};
+
+// One search both ways; the line handed back and the three lines read after
+// it must agree, and so must the end.
+void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
+  SourceReport indexed(bytes);
+  PlainReport plain(bytes);
+  for (std::size_t i = 0; i < skip; ++i) {
+    indexed.NextLine();
+    plain.Next();
+  }
+  Text line("stale");
+  std::string plain_line;
+  bool got = false;
+  bool want = false;
+  const std::size_t from = static_cast<std::size_t>(q.column - 1);
+  const auto at = [&](const std::string& s) {
+    return s.size() >= from + q.text.size() && s.compare(from, q.text.size(), q.text) == 0;
+  };
+  const auto ends = [&](const std::string& s) { return s.ends_with(q.text); };
+  const auto section = [&](const std::string& s) { return PlainBlankFree(s, q.text); };
+  switch (q.kind) {
+    case Kind::kAt:
+    case Kind::kAtRewind: {
+      const bool rewind = q.kind == Kind::kAtRewind;
+      got = FindLineAt(indexed, q.text, q.column,
+                       rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine, line);
+      if (rewind) plain.Rewind();
+      want = plain.Search(at, plain_line);
+      if (!want) plain_line.clear();
+      break;
+    }
+    case Kind::kEnd:
+    case Kind::kEndRewind: {
+      const bool rewind = q.kind == Kind::kEndRewind;
+      got = FindLineEnd(indexed, q.text, rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine,
+                        line);
+      if (rewind) plain.Rewind();
+      want = plain.Search(ends, plain_line);
+      if (!want) plain_line.clear();
+      break;
+    }
+    case Kind::kFromStart:
+      got = FindSectionFromStart(indexed, q.text, line);
+      plain.Rewind();
+      want = plain.Search(section, plain_line);  // the last line read, found or not
+      break;
+    case Kind::kNext:
+      got = FindNextSection(indexed, q.text, line);
+      want = plain.Search(section, plain_line);
+      if (!want) plain_line.clear();
+      break;
+  }
+  const auto where = [&] {
+    return "kind " + std::to_string(static_cast<int>(q.kind)) + " text \"" + q.text + "\" column " +
+           std::to_string(q.column) + " after " + std::to_string(skip) + " lines of \"" + bytes +
+           "\"";
+  };
+  ASSERT_EQ(got, want) << where();
+  ASSERT_EQ(std::string(line.view()), plain_line) << where();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(indexed.AtEnd(), plain.AtEnd()) << where();
+    ASSERT_EQ(std::string(indexed.NextLine()), plain.Next()) << where() << ", read " << i;
+  }
+}
+
+const std::vector<Query>& Queries() {
+  static const std::vector<Query> queries = {
+      {Kind::kAt, "---"},
+      {Kind::kAtRewind, "---"},
+      {Kind::kAt, "---", 2},
+      {Kind::kAt, "-", 255},
+      {Kind::kAt, "--", 255},
+      {Kind::kAt, ""},
+      {Kind::kAt, " N"},
+      {Kind::kAt, std::string(80, '-')},
+      {Kind::kAt, "x", 250},
+      {Kind::kEnd, "Planets"},
+      {Kind::kEndRewind, "Planets"},
+      {Kind::kEnd, "s"},
+      {Kind::kEnd, ""},
+      {Kind::kEnd, "Planets "},
+      {Kind::kEnd, "\n"},
+      {Kind::kFromStart, "NXY"},
+      {Kind::kFromStart, "N"},
+      {Kind::kFromStart, ""},
+      {Kind::kNext, "NXY"},
+      {Kind::kNext, "XY"},
+      {Kind::kNext, "N"},
+      {Kind::kNext, ""},
+      {Kind::kNext, "N X"},
+      {Kind::kNext, std::string("\0N", 2)},
+      {Kind::kNext, "-"},
+  };
+  return queries;
+}
+
+void ExpectSameEverywhere(const std::string& bytes) {
+  std::size_t lines = 0;
+  for (PlainReport plain(bytes); !plain.AtEnd(); plain.Next()) ++lines;
+  for (std::size_t skip = 0; skip <= lines + 1; ++skip) {
+    for (const Query& q : Queries()) {
+      ExpectSame(bytes, skip, q);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(ReportIndex, AnswersAsAPlainScanOnTrickyReports) {
+  const std::string long_line = std::string(254, 'x') + "N X Y---Planets";
+  const std::string reports[] = {
+      "",
+      "\r",
+      "\r\n",
+      "N X Y",                                 // the only line is the last
+      "N X Y\r\n",                             // found only on the last line
+      "a\r\nN X Y\r\nb",                       // found before a last line without CR
+      "a\r\nN X Y\r\nN X Y",                   // again on the last line
+      "a\nN X Y\nb Planets\n---\n",            // LF alone: one long line
+      "a\r\n\nN X Y\r\nb\r\n",                 // an LF after CR LF starts the next line
+      "a\r\rN X Y\r\r\nb",                     // lone CRs, an empty line
+      "a\r\x0CN X Y\r\nb\r\n",                 // a form feed right after a CR
+      "N X Y\r\n\x1AN X Y\r\nz\r\n",           // Ctrl-Z ends the report
+      "a\r\nN X Y\r\x1A\nb",                   // Ctrl-Z right after a CR
+      "a\r\n" + long_line + "\r\nN X Y\r\nb",  // cut at 255: the texts stand past it
+      long_line + long_line + "\r\n--- Planets\r\nb\r\n",
+      "  \t N\t X  Y  \r\n   \r\n\t\r\nzz Planets\r\nzz Planets \r\n---\r\n-- -\r\nend",
+      std::string("a\r\n\0N X Y\r\n\0\r\nb", 15),  // NUL bytes in lines
+  };
+  for (const std::string& bytes : reports) {
+    ExpectSameEverywhere(bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
+  // Bytes drawn from what the rules and the queries care about, with now and
+  // then a run long enough to pass 255 characters.
+  const std::string alphabet = "\r\r\r\n\n  \t-NXYPlanets s\x1A\x0C";
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  for (int r = 0; r < 80; ++r) {
+    std::string bytes;
+    const std::size_t length = next() % 120;
+    while (bytes.size() < length) {
+      const char c = alphabet[next() % alphabet.size()];
+      if (c == '\x1A' && next() % 4 != 0) continue;  // a Ctrl-Z now and then only
+      bytes.append(next() % 40 == 0 ? 200 : 1, c);
+    }
+    ExpectSameEverywhere(bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace orv
