@@ -1,6 +1,8 @@
 // The run state's ways out and its one writer of target lines.
 #include "core/run.h"
 
+#include <cstring>
+
 namespace orv {
 namespace {
 
@@ -41,6 +43,26 @@ std::string& Buffer(Run& run) {
   return buffer;
 }
 
+// Copies a part of a line to `out` and returns the end of the copy. Most
+// parts are a word or a blank: up to 16 characters go by two copies of a
+// fixed size, which overlap where the part is shorter, in place of a call.
+char* CopyPart(char* out, std::string_view part) {
+  const char* in = part.data();
+  const std::size_t n = part.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  } else {
+    std::memcpy(out, in, n);
+  }
+  return out + n;
+}
+
 void EndLine(Run& run, std::string& buffer) {
   buffer.append("\r\n", 2);
   if (buffer.size() >= kTargetBufferSize) FlushTarget(run);
@@ -56,7 +78,12 @@ void WriteLine(Run& run, std::string_view line) {
 
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
   std::string& buffer = Buffer(run);
-  for (std::string_view part : parts) buffer.append(part);
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  const std::size_t at = buffer.size();
+  buffer.resize(at + length);
+  char* out = buffer.data() + at;
+  for (std::string_view part : parts) out = CopyPart(out, part);
   EndLine(run, buffer);
 }
 
