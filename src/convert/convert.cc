@@ -17,6 +17,7 @@ constexpr std::size_t kTargetRacePrefix = 5;
 // record is passed over, so 23 bytes more still make a map.
 constexpr std::size_t kMaxMapBytes = kMaxPlanets * kMapRecordSize + kMapRecordSize - 1;
 constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 30;
+static_assert(kMaxSourceBytes <= SourceReport::kMaxBytes, "the report's index holds its offsets");
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kLockSuffix = ".lock";
@@ -49,9 +50,6 @@ void ReadSource(Run& run) {
   switch (run.Io.ReadFile(run.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false},
                           bytes, reason)) {
     case Host::ReadResult::kOk:
-      if (bytes.size() > SourceReport::kMaxBytes) {
-        FailWith(kStatusDataErr, "Source report too large: " + run.SourceName);
-      }
       run.Source.Load(std::move(bytes));
       return;
     case Host::ReadResult::kMissing:
