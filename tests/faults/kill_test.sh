@@ -83,14 +83,18 @@ trial() {  # kind, number
   else
     delay=$(( duration * 7 / 10 + (RANDOM * 32768 + RANDOM) % (duration * 6 / 10 + 1) ))
   fi
+  # timeout sends the signal to its own child, which it has not reaped yet:
+  # a kill by a remembered process number could hit another process that
+  # took the number after the run had ended.
+  # (A duration of 0 would be no limit at all.)
+  (( delay > 0 )) || delay=1
+  local after
+  after=$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))
   (
     cd "$dir"
-    if [ "$kind" = load ]; then exec "$program" r1.rep out.rep; else exec "$program" r0.rep out.rep; fi
-  ) < /dev/null > /dev/null 2>&1 &
-  local pid=$!
-  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+    if [ "$kind" = load ]; then set -- r1.rep out.rep; else set -- r0.rep out.rep; fi
+    exec timeout -s KILL "$after" "$program" "$@"
+  ) < /dev/null > /dev/null 2>&1 || true
   local state
   if [ ! -e "$dir/Kill.map" ]; then state=none
   elif cmp -s "$dir/Kill.map" map0; then state=old
