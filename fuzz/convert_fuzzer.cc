@@ -66,8 +66,8 @@ constexpr std::uint32_t kSeed = 20261222;
   std::abort();
 }
 
-#define CHECK(cond, what) \
-  do {                    \
+#define CHECK(cond, what)      \
+  do {                         \
     if (!(cond)) Broken(what); \
   } while (0)
 
@@ -137,7 +137,7 @@ class FuzzHost : public Host {
 
   std::map<std::string, std::string> files;
   std::vector<std::string> console;
-  std::string map_name;          // the name the run read the map under
+  std::string map_name;                 // the name the run read the map under
   std::vector<std::string> map_writes;  // every map the run wrote, in order
   std::string target_name;
   int targets_created = 0;
@@ -300,8 +300,19 @@ bool WholeLines(std::string_view target) {
 // neither happens here.)
 bool IsKnownEnding(int status, std::string_view line) {
   switch (status) {
-    case 3: case 4: case 41: case 42: case 72: case 99: case 100:
-    case 103: case 104: case 106: case 107: case 108: case 201:
+    case 3:
+    case 4:
+    case 41:
+    case 42:
+    case 72:
+    case 99:
+    case 100:
+    case 103:
+    case 104:
+    case 106:
+    case 107:
+    case 108:
+    case 201:
       return line == FailText(status);
     case 64:
       return line.starts_with("Target report would overwrite ");
@@ -372,7 +383,8 @@ Outcome RunOnce(const Input& in, std::size_t limit) {
       CHECK(host.files[host.map_name] == in.map, "a failed run changed the map");
     } else if (!host.map_name.empty() && host.files.count(host.map_name) != 0) {
       CHECK(host.map_writes.size() == 1, "a failed run wrote the map more than once");
-      CHECK(host.files[host.map_name].size() % kRecord == 0, "map of a failed run has a part record");
+      CHECK(host.files[host.map_name].size() % kRecord == 0,
+            "map of a failed run has a part record");
     }
   } else {
     CHECK(host.targets_created == 1, "a complete run created no target");

@@ -1,14 +1,14 @@
 #include "cli/system_host.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #ifdef _WIN32
 #include <conio.h>
@@ -109,7 +109,8 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   }
   return sa == sb;
 #else
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 #endif
@@ -233,13 +234,14 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
     size_hint = static_cast<std::size_t>(info.st_size);
   }
   if (result == ReadResult::kOk) {
-    result = ReadUpTo(limits.MaxBytes, size_hint, bytes, reason, [fd](char* buffer, std::size_t size) {
-      ssize_t got;
-      do {
-        got = read(fd, buffer, size);
-      } while (got < 0 && errno == EINTR);
-      return static_cast<long>(got);
-    });
+    result =
+        ReadUpTo(limits.MaxBytes, size_hint, bytes, reason, [fd](char* buffer, std::size_t size) {
+          ssize_t got;
+          do {
+            got = read(fd, buffer, size);
+          } while (got < 0 && errno == EINTR);
+          return static_cast<long>(got);
+        });
   }
   close(fd);
   return result;
@@ -285,7 +287,8 @@ bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
   // names with the map's, a virus scanner) cannot be replaced until it is
   // closed again: the rename is tried for up to a second.
   for (int tries = 0; ok && tries < 50; ++tries) {
-    if (MoveFileExA(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExA(temp.c_str(), name.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
     error = GetLastError();
@@ -375,9 +378,10 @@ bool SystemHost::SamePlace(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::equivalent(resolved, b, ec) && !ec) return true;
 #else
-  struct stat sa {}, sb {};
-  if (lstat(resolved.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 &&
-      sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
+  struct stat sa {
+  }, sb{};
+  if (lstat(resolved.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+      sa.st_ino == sb.st_ino) {
     return true;
   }
 #endif
@@ -403,9 +407,9 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   constexpr int kDeniedTries = 100;
   int denied = 0;
   for (;;) {
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       lock_ = reinterpret_cast<std::intptr_t>(file);
       lock_name_ = name;
@@ -433,7 +437,8 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   // waiting on the old file finds its name gone or another file there, and
   // tries again on the file that now stands at the name.
   for (;;) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EINTR) continue;
       if (errno == EACCES || errno == EPERM || errno == EROFS) return LockResult::kUnavailable;
@@ -454,7 +459,8 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
       const int error = errno;
       close(fd);
       if (error == EWOULDBLOCK) return LockResult::kBusy;
-      if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) return LockResult::kUnavailable;
+      if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL)
+        return LockResult::kUnavailable;
       reason = SystemReason(error);
       return LockResult::kError;
     }
@@ -490,9 +496,9 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
   }
   target_ = std::fopen(name.c_str(), "wb");
 #else
-  const int fd = open(name.c_str(),
-                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
-                      0666);
+  const int fd =
+      open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
+           0666);
   target_ = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (fd >= 0 && target_ == nullptr) {
     const int error = errno;

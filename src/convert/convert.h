@@ -15,9 +15,18 @@ using Step = void (*)(Run&);
 
 // The whole target report, first line to last.
 inline constexpr Step kSteps[] = {
-    WriteTargetHeader,     ConvertMessages,       ConvertVoteAndStatus, ConvertShipTypes,
-    ConvertBattles,        ConvertBombings,       WriteMapWindow,       ConvertIncomingGroups,
-    ConvertPlanetLists,    ConvertRoutes,         ConvertProduction,    ConvertGroupLists,
+    WriteTargetHeader,
+    ConvertMessages,
+    ConvertVoteAndStatus,
+    ConvertShipTypes,
+    ConvertBattles,
+    ConvertBombings,
+    WriteMapWindow,
+    ConvertIncomingGroups,
+    ConvertPlanetLists,
+    ConvertRoutes,
+    ConvertProduction,
+    ConvertGroupLists,
     ConvertUnidentifiedGroups,
 };
 

@@ -44,15 +44,15 @@ class Host {
   virtual int ReadKey() = 0;
 
   // Reads a whole file; on anything but kOk `reason` holds the system's text.
-  virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits,
-                              std::string& bytes, std::string& reason) = 0;
+  virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                              std::string& reason) = 0;
   // Replaces the file `name` with `bytes` as one step: the old content stays
   // whole until the new one is complete. A host that writes the new content
   // beside the old first writes it to `temp`, a file it creates anew (never
   // opening a file or link that stands there already), with the permission
   // bits and, where it may, the owner of the file it replaces.
-  virtual bool ReplaceFile(const std::string& name, const std::string& temp,
-                           std::string_view bytes, std::string& reason) = 0;
+  virtual bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
+                           std::string& reason) = 0;
   // The name of the file that `name` leads to once the symbolic links it
   // names are followed, or would lead to once created; `name` itself when it
   // is no link. Only the final name is followed, not the folders on the way.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/version.h"
 #include "core/planet_tables.h"
+#include "core/version.h"
 #include "text/report.h"
 #include "text/text.h"
 
@@ -61,13 +61,13 @@ struct Run {
   // Filled by the driver from the command line and the header line.
   std::string SourceName;
   std::string TargetName;
-  std::string MapName;   // GAME.map, as the console names it
-  std::string MapFile;   // the file MapName leads to, through symbolic links
-  std::string MapTemp;   // the new map, written beside MapFile before it replaces it
-  std::string MapLock;   // the lock a run holds while it owns the map
-  SourceReport Source;  // the source report, read by every step
-  Text GameName;        // header word 3
-  Text RaceName;        // header word 8
+  std::string MapName;          // GAME.map, as the console names it
+  std::string MapFile;          // the file MapName leads to, through symbolic links
+  std::string MapTemp;          // the new map, written beside MapFile before it replaces it
+  std::string MapLock;          // the lock a run holds while it owns the map
+  SourceReport Source;          // the source report, read by every step
+  Text GameName;                // header word 3
+  Text RaceName;                // header word 8
   std::int16_t TurnNumber = 0;  // header word 5
 
   // Shared line buffers: CurrentLine is what a step read last, FoundLine

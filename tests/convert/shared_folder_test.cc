@@ -20,14 +20,16 @@ std::string Report(const std::string& game = "Alpha", int turn = 3,
   return WithCrLf("Orvane game " + game + " turn " + std::to_string(turn) + " Report for " + race +
                   "\n\n\t\tStatus of Players\n\n"
                   "N     D     W    S    C    P       I      #  R\n" +
-                  race + " 3.00 2.00 1.00 1.00 2000.00 1500.00 9 Peace\n\n"
+                  race +
+                  " 3.00 2.00 1.00 1.00 2000.00 1500.00 9 Peace\n\n"
                   "\t\tUninhabited Planets\n\nN  X  Y  S  R\n" +
                   (turn == 0 ? "1" : "Rock") + " 30.00 40.00 5.00 3.00\n\n" + dashes + "\n" +
                   std::string(40, '\n') + dashes + "\nSize: 200.00\n");
 }
 
 // The map of that report's one planet: X 30, Y 40, no size or resources yet.
-const std::string kMap = std::string("\x85\0\0\0\0\x70\x86\0\0\0\0\x20", 12) + std::string(12, '\0');
+const std::string kMap =
+    std::string("\x85\0\0\0\0\x70\x86\0\0\0\0\x20", 12) + std::string(12, '\0');
 
 std::string LastLine(const MemoryHost& host) { return host.Console.back(); }
 
@@ -36,8 +38,8 @@ TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
   host.Files["r.rep"] = Report();
   host.Files["Alpha.map"] = kMap;
   ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
-  const std::vector<std::string> want{"read r.rep",      "lock Alpha.map.lock",  "read Alpha.map",
-                                      "create out.rep",  "replace Alpha.map",    "unlock"};
+  const std::vector<std::string> want{"read r.rep",     "lock Alpha.map.lock", "read Alpha.map",
+                                      "create out.rep", "replace Alpha.map",   "unlock"};
   EXPECT_EQ(host.Log, want);
 }
 
@@ -84,10 +86,10 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
     bool refused;
   };
   const Case cases[] = {
-      {"C:x", true},   {"a*b", true},   {"a?b", true},     {"a\"b", true},    {"a<b", true},
-      {"a>b", true},   {"a|b", true},   {"CON", true},     {"con.x", true},   {"Nul", true},
-      {"COM1", true},  {"lpt9.a.b", true}, {"AUX", true},  {"PRN", true},
-      {"CONX", false}, {"COM0", false}, {"COM10", false},  {"x.con", false},  {"Alpha", false},
+      {"C:x", true},   {"a*b", true},      {"a?b", true},    {"a\"b", true},   {"a<b", true},
+      {"a>b", true},   {"a|b", true},      {"CON", true},    {"con.x", true},  {"Nul", true},
+      {"COM1", true},  {"lpt9.a.b", true}, {"AUX", true},    {"PRN", true},    {"CONX", false},
+      {"COM0", false}, {"COM10", false},   {"x.con", false}, {"Alpha", false},
   };
   for (const Case& c : cases) {
     MemoryHost host;

@@ -406,7 +406,8 @@ std::string RealText(const Real48& r, int width, int decimals) {
       sig.resize(kMaxTextDigits);
       if (first > '5' || (first == '5' && (rest || odd))) {
         int k = kMaxTextDigits - 1;
-        while (k >= 0 && sig[static_cast<std::size_t>(k)] == '9') sig[static_cast<std::size_t>(k--)] = '0';
+        while (k >= 0 && sig[static_cast<std::size_t>(k)] == '9')
+          sig[static_cast<std::size_t>(k--)] = '0';
         if (k < 0) {
           sig.insert(sig.begin(), '1');
           sig.pop_back();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sections/sections.h"
 #include "support/crlf.h"

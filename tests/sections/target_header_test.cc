@@ -55,9 +55,9 @@ TEST(WriteTargetHeader, SizeWordForms) {
     std::string line;
     int source, target;
   } cases[] = {
-      {"Size: 200,75", 200, 410}, {"Size: 150", 150, 310}, {"Size: .5", 0, 10},
-      {"Size:", 0, 10},           {"x 16000.0", 16000, 32010},
-      {"x 20000", 20000, -25526},  // 16-bit arithmetic
+      {"Size: 200,75", 200, 410},  {"Size: 150", 150, 310},
+      {"Size: .5", 0, 10},         {"Size:", 0, 10},
+      {"x 16000.0", 16000, 32010}, {"x 20000", 20000, -25526},  // 16-bit arithmetic
   };
   for (const auto& c : cases) {
     HeaderRun h(Report("a\n\n", c.line));

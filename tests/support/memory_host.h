@@ -20,7 +20,7 @@ class MemoryHost : public Host {
   std::map<std::string, std::string> Links;  // a symbolic link's name -> where it leads
   std::string TargetName;
   bool TargetOpen = false;
-  bool BusyLock = false;   // another run holds the lock when it is first asked for
+  bool BusyLock = false;  // another run holds the lock when it is first asked for
   bool LockHeld = false;
   std::vector<std::string> Log;  // the file and lock operations, in order
 
