@@ -62,8 +62,12 @@ void SaveNewMap(Run& run) {
   }
 }
 
-// The twelve bytes of X and Y. Two reals other than 0 are equal exactly
-// when their six bytes are.
+// The one test of a position: X and Y equal as values.
+bool IsAt(const MapEntry& e, const Real48& x, const Real48& y) { return e.X == x && e.Y == y; }
+
+// The twelve bytes of X and Y, hashed for the index. Two reals other than 0
+// are equal exactly when their six bytes are, so equal positions that are
+// in the index have equal keys.
 using PositionBytes = std::array<std::uint8_t, 2 * kReal48Size>;
 
 PositionBytes PositionKey(const Real48& x, const Real48& y) {
@@ -72,8 +76,6 @@ PositionBytes PositionKey(const Real48& x, const Real48& y) {
   std::copy(y.bytes.begin(), y.bytes.end(), key.begin() + kReal48Size);
   return key;
 }
-
-PositionBytes PositionKey(const MapEntry& e) { return PositionKey(e.X, e.Y); }
 
 constexpr std::size_t kSlotMask = kPlanetIndexSlots - 1;
 
@@ -110,9 +112,8 @@ void IndexPlanets(PlanetTables& planets) {
   for (std::int16_t k = 1; k <= planets.PlanetCount; ++k) {
     const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
     if (!e.X.IsZero() && !e.Y.IsZero()) {
-      const PositionBytes key = PositionKey(e);
-      InsertPlanet(index.ByPosition, HashBytes(key), k, [&](std::int16_t j) {
-        return PositionKey(planets.PlanetMap[static_cast<std::size_t>(j)]) == key;
+      InsertPlanet(index.ByPosition, HashBytes(PositionKey(e.X, e.Y)), k, [&](std::int16_t j) {
+        return IsAt(planets.PlanetMap[static_cast<std::size_t>(j)], e.X, e.Y);
       });
     }
     const std::string_view name = planets.PlanetNames[static_cast<std::size_t>(k)].view();
@@ -202,15 +203,15 @@ std::int16_t FindPlanetByPosition(Run& run, const Real48& x, const Real48& y) {
     // from the highest number down.
     for (std::int16_t k = planets.PlanetCount; k >= 1 && found == 0; --k) {
       const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
-      if (e.X == x && e.Y == y) found = k;
+      if (IsAt(e, x, y)) found = k;
     }
   } else {
     IndexPlanets(planets);
-    const PositionBytes key = PositionKey(x, y);
-    for (std::size_t slot = HashBytes(key) & kSlotMask;; slot = (slot + 1) & kSlotMask) {
+    for (std::size_t slot = HashBytes(PositionKey(x, y)) & kSlotMask;;
+         slot = (slot + 1) & kSlotMask) {
       const std::int16_t k = planets.Index.ByPosition[slot];
       if (k == 0) break;
-      if (PositionKey(planets.PlanetMap[static_cast<std::size_t>(k)]) == key) {
+      if (IsAt(planets.PlanetMap[static_cast<std::size_t>(k)], x, y)) {
         found = k;
         break;
       }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 
 #include "text/big_int.h"
 #include "text/uint128.h"
@@ -55,19 +54,6 @@ Real48 Pack(bool negative, std::uint64_t sig, int exp) {
 }
 
 }  // namespace
-
-bool operator==(const Real48& a, const Real48& b) {
-  if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
-  // Compared as two words rather than through memcmp: planet searches make
-  // this comparison a thousand times per row.
-  std::uint32_t a_low, b_low;
-  std::uint16_t a_high, b_high;
-  std::memcpy(&a_low, a.bytes.data(), 4);
-  std::memcpy(&b_low, b.bytes.data(), 4);
-  std::memcpy(&a_high, a.bytes.data() + 4, 2);
-  std::memcpy(&b_high, b.bytes.data() + 4, 2);
-  return a_low == b_low && a_high == b_high;
-}
 
 ExtendedReal RealValue(const Real48& r) {
   if (r.IsZero()) return ExtendedReal();

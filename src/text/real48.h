@@ -35,8 +35,12 @@ struct Real48 {
   bool IsNegative() const { return !IsZero() && (bytes[5] & 0x80) != 0; }
 };
 
-// Equality of values: every real with exponent byte 0 is the same 0.
-bool operator==(const Real48& a, const Real48& b);
+// Equality of values: every real with exponent byte 0 is the same 0; two
+// others are equal exactly when their six bytes are.
+inline bool operator==(const Real48& a, const Real48& b) {
+  if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
+  return a.bytes == b.bytes;
+}
 
 // Thrown when a value is too large for the six-byte format.
 class RealOverflow : public std::runtime_error {
