@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/extended_real_print.h"
+#include "support/real48_hex.h"
 
 namespace orv {
 namespace {
@@ -23,17 +24,6 @@ Real48 FromHex(std::string_view hex) {
     r.bytes[k++] = static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   }
   return r;
-}
-
-std::string Hex(const Real48& r) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::uint8_t b : r.bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
 }
 
 // 2^k, exact for every k used here.

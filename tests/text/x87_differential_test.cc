@@ -20,6 +20,7 @@
 
 #include "reference/x87_real48.h"
 #include "support/extended_real_print.h"
+#include "support/real48_hex.h"
 #include "text/big_int.h"
 #include "text/extended_real.h"
 #include "text/real48.h"
@@ -99,17 +100,6 @@ std::string Show(X87Bits b) {
 }
 std::string Show(long double x) { return Show(BitsOf(x)); }
 std::string Show(const ExtendedReal& x) { return testing::PrintToString(x); }
-
-std::string Hex(const Real48& r) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::uint8_t b : r.bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
 
 // Counts cases and differences and reports the first few.
 class Tally {
