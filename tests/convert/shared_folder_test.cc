@@ -43,6 +43,22 @@ TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
   EXPECT_EQ(host.Log, want);
 }
 
+// The second run finds the map as the first left it: nothing to write.
+TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
+  MemoryHost host;
+  host.Files["r.rep"] = Report();
+  host.Files["Alpha.map"] = kMap;
+  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  const std::string updated = host.Files["Alpha.map"];
+  ASSERT_NE(updated, kMap);  // the first run stored the planet's size and resources
+  host.Log.clear();
+  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  const std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
+                                      "create out.rep", "unlock"};
+  EXPECT_EQ(host.Log, want);
+  EXPECT_EQ(host.Files["Alpha.map"], updated);
+}
+
 TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
   MemoryHost host;
   host.Files["r.rep"] = Report("Alpha", 0);
