@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The program's folders form layers, lowest first: text, core, planets,
-# sections, convert, then the hosts (cli, and any other host beside it).
-# A file may include its own folder and the folders below it, never one above
-# it. Prints every include that breaks the rule and fails when there is one.
+# The program's folders form layers, lowest first: numbers and text side by
+# side, then core, planets, sections, convert, and the hosts (cli, and any
+# other host beside it). A file may include its own folder and the folders
+# below it, never one above it nor one beside it. Prints every include that
+# breaks the rule and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rank() {
   case $1 in
-    text) echo 1 ;;
+    numbers | text) echo 1 ;;
     core) echo 2 ;;
     planets) echo 3 ;;
     sections) echo 4 ;;
@@ -24,7 +25,7 @@ while IFS= read -r file; do
   while IFS= read -r included; do
     target=${included%%/*}
     [ -d "src/$target" ] || continue
-    if [ "$(rank "$target")" -gt "$own" ] || { [ "$own" -eq 6 ] && [ "$(rank "$target")" -eq 6 ] && [ "$target" != "$folder" ]; }; then
+    if [ "$(rank "$target")" -gt "$own" ] || { [ "$(rank "$target")" -eq "$own" ] && [ "$target" != "$folder" ]; }; then
       echo "$file includes $included: $folder may not include $target"
       bad=1
     fi

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/real48.h"
+#include "numbers/real48.h"
 #include "text/report.h"
 #include "text/text.h"
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/real48.h"
+#include "numbers/real48.h"
 #include "text/text.h"
 
 namespace orv {

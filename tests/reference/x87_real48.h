@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/real48.h"
+#include "numbers/real48.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define ORV_X87_REFERENCE 1

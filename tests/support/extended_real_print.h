@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "text/extended_real.h"
+#include "numbers/extended_real.h"
 
 namespace orv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/real48.h"
+#include "numbers/real48.h"
 
 namespace orv {
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/big_int.h"
+#include "numbers/extended_real.h"
+#include "numbers/real48.h"
+#include "numbers/uint128.h"
 #include "reference/x87_real48.h"
 #include "support/extended_real_print.h"
 #include "support/real48_hex.h"
-#include "text/big_int.h"
-#include "text/extended_real.h"
-#include "text/real48.h"
-#include "text/uint128.h"
 
 #if ORV_X87_REFERENCE
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "text/uint128.h"
+#include "numbers/uint128.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
-#include "text/real48.h"
+#include "numbers/real48.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#include "text/big_int.h"
-#include "text/uint128.h"
+#include "numbers/big_int.h"
+#include "numbers/uint128.h"
 
 namespace orv {
 

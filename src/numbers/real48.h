@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/extended_real.h"
+#include "numbers/extended_real.h"
 
 namespace orv {
 

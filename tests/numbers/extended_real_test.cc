@@ -1,4 +1,4 @@
-#include "text/extended_real.h"
+#include "numbers/extended_real.h"
 
 #include <gtest/gtest.h>
 

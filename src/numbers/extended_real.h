@@ -17,7 +17,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "text/uint128.h"
+#include "numbers/uint128.h"
 
 namespace orv {
 
