@@ -1,7 +1,7 @@
 // An unsigned integer of up to kBigIntBits bits, held in place in 64-bit
 // limbs, least significant first: the exact arithmetic behind the decimal
 // conversions of the reals, where a few thousand bits always suffice (a
-// number text keeps at most 768 significant digits; see real48.cc).
+// number text keeps at most 768 significant digits; see real48_parse.cc).
 //
 // Every operation keeps the value within the capacity; going past it is a
 // fault of the caller, caught by an assertion in debug builds.
@@ -19,6 +19,13 @@
 namespace orv {
 
 inline constexpr int kBigIntBits = 3072;
+
+// The largest powers of ten and of five that fit a 64-bit word: the steps in
+// which the decimal arithmetic multiplies and divides.
+inline constexpr int kMaxWordPow10 = 19;
+inline constexpr std::uint64_t kTen19 = 10000000000000000000u;
+inline constexpr int kMaxWordPow5 = 27;
+inline constexpr std::uint64_t kFive27 = 7450580596923828125u;
 
 class BigInt {
  public:
@@ -40,16 +47,15 @@ class BigInt {
     std::uint64_t carry = add;
     for (int i = 0; i < size_; ++i) {
       const Uint128 p = MulWide(limbs_[i], mul);
-      limbs_[i] = p.lo + carry;
-      carry = p.hi + (limbs_[i] < carry ? 1 : 0);
+      limbs_[i] = p.Lo + carry;
+      carry = p.Hi + (limbs_[i] < carry ? 1 : 0);
     }
     if (carry != 0) Push(carry);
   }
 
   // *this *= 10^n.
   constexpr void MulPow10(int n) {
-    constexpr std::uint64_t kTen19 = 10000000000000000000u;
-    for (; n >= 19; n -= 19) MulAdd(kTen19, 0);
+    for (; n >= kMaxWordPow10; n -= kMaxWordPow10) MulAdd(kTen19, 0);
     std::uint64_t rest = 1;
     for (; n > 0; --n) rest *= 10;
     if (rest != 1) MulAdd(rest, 0);
@@ -57,8 +63,7 @@ class BigInt {
 
   // *this *= 5^n.
   constexpr void MulPow5(int n) {
-    constexpr std::uint64_t kFive27 = 7450580596923828125u;
-    for (; n >= 27; n -= 27) MulAdd(kFive27, 0);
+    for (; n >= kMaxWordPow5; n -= kMaxWordPow5) MulAdd(kFive27, 0);
     std::uint64_t rest = 1;
     for (; n > 0; --n) rest *= 5;
     if (rest != 1) MulAdd(rest, 0);
@@ -149,8 +154,8 @@ class BigInt {
     std::uint64_t rem = 0;
     for (int i = size_ - 1; i >= 0; --i) {
       const QuotientRemainder qr = DivWide(rem, limbs_[i], d);
-      limbs_[i] = qr.quotient;
-      rem = qr.remainder;
+      limbs_[i] = qr.Quotient;
+      rem = qr.Remainder;
     }
     Trim();
     return rem;

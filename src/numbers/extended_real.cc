@@ -9,7 +9,7 @@ namespace {
 
 // The value of the smallest subnormal is 2^kSubnormalExponent: a
 // significand unit at biased exponent 1 (or 0).
-constexpr int kSubnormalExponent = 1 - ExtendedReal::kExponentBias - 63;
+constexpr int kSubnormalExponent = 1 - ExtendedReal::kUnitExponent;
 // Exponents far enough out that every result is already 0 or an infinity,
 // so that no sum of exponents can overflow an int.
 constexpr int kExponentClamp = 1 << 20;
@@ -17,15 +17,15 @@ constexpr int kExponentClamp = 1 << 20;
 // A finite, non-zero value as significand * 2^exponent with the
 // significand's leading bit set (subnormals too).
 struct Unpacked {
-  bool negative;
-  std::uint64_t significand;
-  int exponent;
+  bool Negative;
+  std::uint64_t Significand;
+  int Exponent;
 };
 
 Unpacked Unpack(const ExtendedReal& x) {
   const int biased = x.BiasedExponent();
   std::uint64_t sig = x.Significand();
-  int exp = (biased == 0 ? 1 : biased) - ExtendedReal::kExponentBias - 63;
+  int exp = (biased == 0 ? 1 : biased) - ExtendedReal::kUnitExponent;
   const int shift = std::countl_zero(sig);
   sig <<= shift;
   exp -= shift;
@@ -37,13 +37,13 @@ ExtendedReal Zero(bool negative) { return negative ? -ExtendedReal() : ExtendedR
 // v >> n, with every bit shifted out gathered into the lowest bit.
 Uint128 ShiftRightSticky(Uint128 v, int n) {
   if (n <= 0) return v;
-  if (n >= 128) return {0, (v.hi | v.lo) != 0 ? 1u : 0u};
+  if (n >= 128) return {0, (v.Hi | v.Lo) != 0 ? 1u : 0u};
   if (n >= 64) {
-    const std::uint64_t lost = (n == 64 ? v.lo : (v.lo | (v.hi << (128 - n))));
-    return {0, (n == 64 ? v.hi : v.hi >> (n - 64)) | (lost != 0 ? 1u : 0u)};
+    const std::uint64_t lost = (n == 64 ? v.Lo : (v.Lo | (v.Hi << (128 - n))));
+    return {0, (n == 64 ? v.Hi : v.Hi >> (n - 64)) | (lost != 0 ? 1u : 0u)};
   }
-  const std::uint64_t lost = v.lo << (64 - n);
-  return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n)) | (lost != 0 ? 1u : 0u)};
+  const std::uint64_t lost = v.Lo << (64 - n);
+  return {v.Hi >> n, (v.Lo >> n) | (v.Hi << (64 - n)) | (lost != 0 ? 1u : 0u)};
 }
 
 }  // namespace
@@ -58,17 +58,17 @@ ExtendedReal::ExtendedReal(std::int64_t v) {
 ExtendedReal ExtendedReal::FromUnsigned(std::uint64_t v) {
   if (v == 0) return ExtendedReal();
   const int shift = std::countl_zero(v);
-  return Encode(false, kExponentBias + 63 - shift, v << shift);
+  return Encode(false, kUnitExponent - shift, v << shift);
 }
 
 ExtendedReal ExtendedReal::Round(bool negative, Uint128 m, int exponent) {
-  if (m.hi == 0 && m.lo == 0) return Zero(negative);
+  if (m.Hi == 0 && m.Lo == 0) return Zero(negative);
   // Put the leading bit at the top of the 128 bits.
-  const int shift = m.hi != 0 ? std::countl_zero(m.hi) : 64 + std::countl_zero(m.lo);
+  const int shift = m.Hi != 0 ? std::countl_zero(m.Hi) : 64 + std::countl_zero(m.Lo);
   if (shift >= 64) {
-    m = {m.lo << (shift - 64), 0};
+    m = {m.Lo << (shift - 64), 0};
   } else if (shift > 0) {
-    m = {(m.hi << shift) | (m.lo >> (64 - shift)), m.lo << shift};
+    m = {(m.Hi << shift) | (m.Lo >> (64 - shift)), m.Lo << shift};
   }
   if (exponent > kExponentClamp) exponent = kExponentClamp;
   if (exponent < -kExponentClamp) exponent = -kExponentClamp;
@@ -80,9 +80,9 @@ ExtendedReal ExtendedReal::Round(bool negative, Uint128 m, int exponent) {
     m = ShiftRightSticky(m, 1 - biased);
     biased = 0;
   }
-  std::uint64_t sig = m.hi;
+  std::uint64_t sig = m.Hi;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (m.lo > kHalf || (m.lo == kHalf && (sig & 1) != 0)) {
+  if (m.Lo > kHalf || (m.Lo == kHalf && (sig & 1) != 0)) {
     if (++sig == 0) {  // carried out of the significand
       sig = kLeadingBit;
       ++biased;
@@ -103,24 +103,24 @@ ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b) {
   if (a.IsZero()) return b.IsZero() ? Zero(a.SignBit() && b.SignBit()) : b;
   if (b.IsZero()) return a;
   Unpacked x = Unpack(a), y = Unpack(b);
-  if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
+  if (x.Exponent < y.Exponent || (x.Exponent == y.Exponent && x.Significand < y.Significand)) {
     std::swap(x, y);  // x is the larger in magnitude
   }
   // Both significands one bit below the top of 128 bits, so that the sum
   // cannot carry out; the smaller one aligned to the larger.
-  const Uint128 big{x.significand >> 1, x.significand << 63};
+  const Uint128 big{x.Significand >> 1, x.Significand << 63};
   const Uint128 small =
-      ShiftRightSticky({y.significand >> 1, y.significand << 63}, x.exponent - y.exponent);
+      ShiftRightSticky({y.Significand >> 1, y.Significand << 63}, x.Exponent - y.Exponent);
   Uint128 r;
-  if (x.negative == y.negative) {
-    r.lo = big.lo + small.lo;
-    r.hi = big.hi + small.hi + (r.lo < big.lo ? 1 : 0);
+  if (x.Negative == y.Negative) {
+    r.Lo = big.Lo + small.Lo;
+    r.Hi = big.Hi + small.Hi + (r.Lo < big.Lo ? 1 : 0);
   } else {
-    r.lo = big.lo - small.lo;
-    r.hi = big.hi - small.hi - (big.lo < small.lo ? 1 : 0);
-    if (r.hi == 0 && r.lo == 0) return ExtendedReal();  // x - x is +0
+    r.Lo = big.Lo - small.Lo;
+    r.Hi = big.Hi - small.Hi - (big.Lo < small.Lo ? 1 : 0);
+    if (r.Hi == 0 && r.Lo == 0) return ExtendedReal();  // x - x is +0
   }
-  return ExtendedReal::Round(x.negative, r, x.exponent - 63);
+  return ExtendedReal::Round(x.Negative, r, x.Exponent - 63);
 }
 
 ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
@@ -131,8 +131,8 @@ ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
   }
   if (a.IsZero() || b.IsZero()) return Zero(negative);
   const Unpacked x = Unpack(a), y = Unpack(b);
-  return ExtendedReal::Round(negative, MulWide(x.significand, y.significand),
-                             x.exponent + y.exponent);
+  return ExtendedReal::Round(negative, MulWide(x.Significand, y.Significand),
+                             x.Exponent + y.Exponent);
 }
 
 ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b) {
@@ -146,20 +146,20 @@ ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b) {
   const Unpacked x = Unpack(a), y = Unpack(b);
   // A quotient of 64 bits with its leading bit set: x's significand is
   // taken as a 128-bit number, halved first when it is not below y's.
-  const bool halve = x.significand >= y.significand;
+  const bool halve = x.Significand >= y.Significand;
   const QuotientRemainder qr = halve
-                                   ? DivWide(x.significand >> 1, x.significand << 63, y.significand)
-                                   : DivWide(x.significand, 0, y.significand);
+                                   ? DivWide(x.Significand >> 1, x.Significand << 63, y.Significand)
+                                   : DivWide(x.Significand, 0, y.Significand);
   // The remainder as a half bit and a sticky bit below the quotient.
-  const std::uint64_t r = qr.remainder, rest = y.significand - r;
+  const std::uint64_t r = qr.Remainder, rest = y.Significand - r;
   std::uint64_t below = 0;
   if (r >= rest) {
     below = (std::uint64_t{1} << 63) | (r != rest ? 1u : 0u);
   } else if (r != 0) {
     below = 1;
   }
-  return ExtendedReal::Round(negative, {qr.quotient, below},
-                             x.exponent - y.exponent - (halve ? 63 : 64) - 64);
+  return ExtendedReal::Round(negative, {qr.Quotient, below},
+                             x.Exponent - y.Exponent - (halve ? 63 : 64) - 64);
 }
 
 std::partial_ordering operator<=>(const ExtendedReal& a, const ExtendedReal& b) {
@@ -188,7 +188,7 @@ ExtendedReal Scale(const ExtendedReal& x, int power) {
   if (power > kExponentClamp) power = kExponentClamp;
   if (power < -kExponentClamp) power = -kExponentClamp;
   const Unpacked u = Unpack(x);
-  return ExtendedReal::Round(u.negative, {u.significand, 0}, u.exponent + power - 64);
+  return ExtendedReal::Round(u.Negative, {u.Significand, 0}, u.Exponent + power - 64);
 }
 
 }  // namespace orv

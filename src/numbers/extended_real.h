@@ -23,9 +23,14 @@ namespace orv {
 
 class ExtendedReal {
  public:
+  static constexpr int kSignificandBits = 64;
   static constexpr int kExponentBias = 16383;
   static constexpr int kMaxBiasedExponent = 0x7FFF;  // infinities and the NaN
-  static constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
+  static constexpr std::uint16_t kSignBit = 0x8000;  // above the exponent
+  static constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << (kSignificandBits - 1);
+  // The biased exponent at which the significand's unit is 2^0, so that a
+  // whole number below 2^64 is its own significand, shifted to the top.
+  static constexpr int kUnitExponent = kExponentBias + kSignificandBits - 1;
 
   // +0.
   constexpr ExtendedReal() = default;
@@ -68,7 +73,7 @@ class ExtendedReal {
   // 66 significant bits.
   static ExtendedReal Round(bool negative, Uint128 significand, int exponent);
 
-  constexpr bool SignBit() const { return (sign_exponent_ & 0x8000) != 0; }
+  constexpr bool SignBit() const { return (sign_exponent_ & kSignBit) != 0; }
   constexpr int BiasedExponent() const { return sign_exponent_ & kMaxBiasedExponent; }
   constexpr std::uint64_t Significand() const { return significand_; }
 
@@ -83,7 +88,7 @@ class ExtendedReal {
   constexpr ExtendedReal operator-() const {
     if (IsNaN()) return *this;
     ExtendedReal x = *this;
-    x.sign_exponent_ ^= 0x8000;
+    x.sign_exponent_ ^= kSignBit;
     return x;
   }
 
@@ -105,7 +110,7 @@ class ExtendedReal {
                                        std::uint64_t significand) {
     ExtendedReal x;
     x.significand_ = significand;
-    x.sign_exponent_ = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent);
+    x.sign_exponent_ = static_cast<std::uint16_t>((negative ? kSignBit : 0) | biased_exponent);
     return x;
   }
 

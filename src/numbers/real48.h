@@ -12,6 +12,10 @@
 // significand bits and adds 1 when the first dropped bit is 1, whatever
 // follows; a carry raises the exponent. Too small becomes 0; too large throws
 // RealOverflow.
+//
+// Three files, one job each: real48.cc stores (StoreReal, RealValue),
+// real48_parse.cc reads a number text (ToReal), real48_format.cc writes one
+// (RealText).
 #pragma once
 
 #include <array>
@@ -27,19 +31,40 @@ namespace orv {
 inline constexpr int kReal48Size = 6;
 inline constexpr int kExponentBias = 129;
 inline constexpr int kFractionBits = 39;
+inline constexpr int kSignificandBits = kFractionBits + 1;  // the leading 1 and the fraction
+inline constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
+inline constexpr int kExponentByte = 0;
+inline constexpr int kSignByte = kReal48Size - 1;  // also the top bits of the fraction
+inline constexpr std::uint8_t kSignMask = 0x80;
 
 struct Real48 {
-  std::array<std::uint8_t, kReal48Size> bytes{};
+  std::array<std::uint8_t, kReal48Size> Bytes{};
 
-  bool IsZero() const { return bytes[0] == 0; }
-  bool IsNegative() const { return !IsZero() && (bytes[5] & 0x80) != 0; }
+  constexpr bool IsZero() const { return Bytes[kExponentByte] == 0; }
+  constexpr bool IsNegative() const { return !IsZero() && (Bytes[kSignByte] & kSignMask) != 0; }
+
+  // The 39 bits of f.
+  constexpr std::uint64_t Fraction() const {
+    std::uint64_t f = std::uint64_t{Bytes[kSignByte]} & ~std::uint64_t{kSignMask};
+    for (int i = kSignByte - 1; i > kExponentByte; --i) {
+      f = (f << 8) | Bytes[static_cast<std::size_t>(i)];
+    }
+    return f;
+  }
+  // The power of two of the significand's unit: a real other than 0 is
+  // (kHiddenBit + Fraction()) * 2^UnitExponent().
+  // Example: for 10 (84 00 00 00 00 20), Fraction() is 2^37 and
+  // UnitExponent() is -36, so 10 = (2^39 + 2^37) * 2^-36.
+  constexpr int UnitExponent() const {
+    return Bytes[kExponentByte] - kExponentBias - kFractionBits;
+  }
 };
 
 // Equality of values: every real with exponent byte 0 is the same 0; two
 // others are equal exactly when their six bytes are.
 inline bool operator==(const Real48& a, const Real48& b) {
   if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
-  return a.bytes == b.bytes;
+  return a.Bytes == b.Bytes;
 }
 
 // Thrown when a value is too large for the six-byte format.

@@ -7,7 +7,7 @@
 // results from 32-bit halves. Both paths are always compiled, so that a test
 // can hold one against the other.
 //
-// Example: MulWide(1 << 63, 4) -> {hi 2, lo 0}.
+// Example: MulWide(1 << 63, 4) -> {Hi 2, Lo 0}.
 #pragma once
 
 #include <bit>
@@ -17,14 +17,14 @@ namespace orv {
 
 // A 128-bit unsigned integer as two words.
 struct Uint128 {
-  std::uint64_t hi = 0;
-  std::uint64_t lo = 0;
+  std::uint64_t Hi = 0;
+  std::uint64_t Lo = 0;
 };
 
 // The quotient and remainder of a 128-by-64-bit division.
 struct QuotientRemainder {
-  std::uint64_t quotient = 0;
-  std::uint64_t remainder = 0;
+  std::uint64_t Quotient = 0;
+  std::uint64_t Remainder = 0;
 };
 
 // a * b from four 32-bit partial products.

@@ -49,7 +49,7 @@ void DecodeRecord(std::string_view bytes, MapEntry& entry) {
   Real48* fields[] = {&entry.X, &entry.Y, &entry.Size, &entry.Resources};
   for (int f = 0; f < 4; ++f) {
     for (int b = 0; b < kReal48Size; ++b) {
-      fields[f]->bytes[static_cast<std::size_t>(b)] =
+      fields[f]->Bytes[static_cast<std::size_t>(b)] =
           static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(f * kReal48Size + b)]);
     }
   }
@@ -72,8 +72,8 @@ using PositionBytes = std::array<std::uint8_t, 2 * kReal48Size>;
 
 PositionBytes PositionKey(const Real48& x, const Real48& y) {
   PositionBytes key;
-  std::copy(x.bytes.begin(), x.bytes.end(), key.begin());
-  std::copy(y.bytes.begin(), y.bytes.end(), key.begin() + kReal48Size);
+  std::copy(x.Bytes.begin(), x.Bytes.end(), key.begin());
+  std::copy(y.Bytes.begin(), y.Bytes.end(), key.begin() + kReal48Size);
   return key;
 }
 
@@ -188,7 +188,7 @@ std::string EncodeMap(const PlanetTables& planets) {
   for (int k = 1; k <= planets.PlanetCount; ++k) {
     const MapEntry& e = planets.PlanetMap[static_cast<std::size_t>(k)];
     for (const Real48* r : {&e.X, &e.Y, &e.Size, &e.Resources}) {
-      for (std::uint8_t b : r->bytes) bytes.push_back(static_cast<char>(b));
+      for (std::uint8_t b : r->Bytes) bytes.push_back(static_cast<char>(b));
     }
   }
   return bytes;

@@ -21,7 +21,7 @@ Real48 FromHex(std::string_view hex) {
   Real48 r;
   std::size_t k = 0;
   for (std::size_t i = 0; i < hex.size() && k < 6; i += 3) {
-    r.bytes[k++] = static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    r.Bytes[k++] = static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   }
   return r;
 }
@@ -466,10 +466,10 @@ std::optional<Real48> ReferenceStore(bool negative, Binary64 v) {
   const int biased = exp + 39 + 129;
   if (biased <= 0) return out;
   if (biased > 255) return std::nullopt;
-  out.bytes[0] = static_cast<std::uint8_t>(biased);
+  out.Bytes[0] = static_cast<std::uint8_t>(biased);
   for (int i = 1; i <= 5; ++i)
-    out.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
-  out.bytes[5] = static_cast<std::uint8_t>((out.bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+    out.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
+  out.Bytes[5] = static_cast<std::uint8_t>((out.Bytes[5] & 0x7F) | (negative ? 0x80 : 0));
   return out;
 }
 
@@ -505,10 +505,10 @@ std::string ReferenceText(const Real48& r, int decimals) {
   BigNum t;  // the result scaled by 10^places
   if (!r.IsZero()) {
     std::uint64_t f = 0;
-    for (int i = 5; i >= 1; --i) f = (f << 8) | r.bytes[static_cast<std::size_t>(i)];
+    for (int i = 5; i >= 1; --i) f = (f << 8) | r.Bytes[static_cast<std::size_t>(i)];
     f &= (std::uint64_t{1} << 39) - 1;
     const std::uint64_t a = f | (std::uint64_t{1} << 39);
-    const int e2 = r.bytes[0] - 129 - 39;  // value = a * 2^e2
+    const int e2 = r.Bytes[0] - 129 - 39;  // value = a * 2^e2
     // Find q = value / 10^p with 10^17 <= q < 10^18.
     const BigNum low = BigNum::Of(100000000000000000u);
     const BigNum high = BigNum::Of(1000000000000000000u);

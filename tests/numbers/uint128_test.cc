@@ -25,8 +25,8 @@ std::uint64_t Word(std::mt19937_64& rng) {
 
 // hi:lo + add, as two words.
 Uint128 Add(Uint128 v, std::uint64_t add) {
-  v.lo += add;
-  if (v.lo < add) ++v.hi;
+  v.Lo += add;
+  if (v.Lo < add) ++v.Hi;
   return v;
 }
 
@@ -35,13 +35,13 @@ TEST(Uint128, PortableProductMatchesTheCompilersAndItsOwnLowWord) {
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t a = Word(rng), b = Word(rng);
     const Uint128 p = PortableMulWide(a, b);
-    ASSERT_EQ(p.lo, a * b) << a << " * " << b;
+    ASSERT_EQ(p.Lo, a * b) << a << " * " << b;
     const Uint128 q = MulWide(a, b);
-    ASSERT_TRUE(p.hi == q.hi && p.lo == q.lo) << a << " * " << b;
+    ASSERT_TRUE(p.Hi == q.Hi && p.Lo == q.Lo) << a << " * " << b;
   }
   const Uint128 top = PortableMulWide(~std::uint64_t{0}, ~std::uint64_t{0});
-  EXPECT_EQ(top.hi, ~std::uint64_t{0} - 1);
-  EXPECT_EQ(top.lo, 1u);
+  EXPECT_EQ(top.Hi, ~std::uint64_t{0} - 1);
+  EXPECT_EQ(top.Lo, 1u);
 }
 
 // Quotient times divisor plus remainder gives the dividend back, the
@@ -52,11 +52,11 @@ TEST(Uint128, PortableQuotientRebuildsTheDividend) {
     const std::uint64_t d = Word(rng) | 1;
     const std::uint64_t hi = Word(rng) % d, lo = Word(rng);
     const QuotientRemainder qr = PortableDivWide(hi, lo, d);
-    ASSERT_LT(qr.remainder, d);
-    const Uint128 back = Add(MulWide(qr.quotient, d), qr.remainder);
-    ASSERT_TRUE(back.hi == hi && back.lo == lo) << hi << ":" << lo << " / " << d;
+    ASSERT_LT(qr.Remainder, d);
+    const Uint128 back = Add(MulWide(qr.Quotient, d), qr.Remainder);
+    ASSERT_TRUE(back.Hi == hi && back.Lo == lo) << hi << ":" << lo << " / " << d;
     const QuotientRemainder native = DivWide(hi, lo, d);
-    ASSERT_TRUE(native.quotient == qr.quotient && native.remainder == qr.remainder);
+    ASSERT_TRUE(native.Quotient == qr.Quotient && native.Remainder == qr.Remainder);
   }
 }
 

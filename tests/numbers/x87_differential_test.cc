@@ -271,9 +271,9 @@ TEST(X87Differential, DivideNextToHalfway) {
     // b * (2m + 1) has 128 or 129 bits; keep its top 64.
     Uint128 p = MulWide(b, m);  // b * m, then + b / 2 for the half
     const std::uint64_t half = b >> 1;
-    p.lo += half;
-    if (p.lo < half) ++p.hi;
-    std::uint64_t a = p.hi >= ExtendedReal::kLeadingBit ? p.hi : (p.hi << 1) | (p.lo >> 63);
+    p.Lo += half;
+    if (p.Lo < half) ++p.Hi;
+    std::uint64_t a = p.Hi >= ExtendedReal::kLeadingBit ? p.Hi : (p.Hi << 1) | (p.Lo >> 63);
     if (a != ~std::uint64_t{0}) a += static_cast<std::uint64_t>(maker.Pick(3)) - 1;  // wraps below
     const X87Bits x{a | ExtendedReal::kLeadingBit,
                     static_cast<std::uint16_t>(maker.Exponent() | (maker.Pick(2) ? 0x8000 : 0))};
@@ -366,19 +366,19 @@ Real48 RandomReal48(OperandMaker& maker) {
   const std::uint64_t f = maker.Significand() >> 24;
   switch (maker.Pick(4)) {
     case 0:
-      r.bytes[0] = static_cast<std::uint8_t>(maker.Pick(256));
+      r.Bytes[0] = static_cast<std::uint8_t>(maker.Pick(256));
       break;
     case 1:
-      r.bytes[0] =
+      r.Bytes[0] =
           static_cast<std::uint8_t>(maker.Pick(2) ? maker.Between(0, 6) : maker.Between(249, 255));
       break;
     default:
-      r.bytes[0] = static_cast<std::uint8_t>(maker.Between(110, 170));
+      r.Bytes[0] = static_cast<std::uint8_t>(maker.Between(110, 170));
       break;
   }
   for (int i = 1; i <= 5; ++i)
-    r.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(f >> (8 * (i - 1)));
-  r.bytes[5] = static_cast<std::uint8_t>((r.bytes[5] & 0x7F) | (maker.Pick(2) ? 0x80 : 0));
+    r.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(f >> (8 * (i - 1)));
+  r.Bytes[5] = static_cast<std::uint8_t>((r.Bytes[5] & 0x7F) | (maker.Pick(2) ? 0x80 : 0));
   return r;
 }
 

@@ -45,7 +45,7 @@ std::int16_t Found(auto&& search, int code) {
 
 Real48 ZeroWithBytes(std::uint8_t b) {  // 0, whatever its other bytes say
   Real48 r;
-  r.bytes = {0, b, b, 0, 0, b};
+  r.Bytes = {0, b, b, 0, 0, b};
   return r;
 }
 

@@ -103,7 +103,7 @@ TEST(FindPlanet, PositionsCompareAsValues) {
   PlanetTables& p = run.Planets;
   p.PlanetCount = 3;
   Real48 odd_zero;
-  odd_zero.bytes = {0x00, 0x11, 0x22, 0x33, 0x44, 0xD5};
+  odd_zero.Bytes = {0x00, 0x11, 0x22, 0x33, 0x44, 0xD5};
   p.PlanetMap[1] = MapEntry{ToReal("7"), odd_zero, {}, {}};
   p.PlanetMap[2] = MapEntry{odd_zero, ToReal("6"), {}, {}};
   p.PlanetMap[3] = MapEntry{ToReal("5"), ToReal("6"), {}, {}};
@@ -112,7 +112,7 @@ TEST(FindPlanet, PositionsCompareAsValues) {
   EXPECT_EQ(FindPlanetByPosition(run, ToReal("5"), ToReal("6")), 3);
   EXPECT_TRUE(p.PlanetSeen[1] && p.PlanetSeen[2] && p.PlanetSeen[3]);
   Real48 near_six = ToReal("6");
-  near_six.bytes[1] ^= 1;  // the lowest fraction bit
+  near_six.Bytes[1] ^= 1;  // the lowest fraction bit
   EXPECT_EQ(Code([&] { FindPlanetByPosition(run, ToReal("5"), near_six); }), 201);
 }
 

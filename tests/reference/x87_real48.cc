@@ -159,10 +159,10 @@ Real48 Pack(bool negative, std::uint64_t sig, int exp) {
   if (e < 1) return r;
   if (e > kMaxExponent) throw RealOverflow();
   const std::uint64_t f = kept - kHiddenBit;
-  r.bytes[0] = static_cast<std::uint8_t>(e);
-  for (int i = 0; i < 4; ++i) r.bytes[1 + i] = static_cast<std::uint8_t>(f >> (8 * i));
-  r.bytes[5] = static_cast<std::uint8_t>((f >> 32) & 0x7F);
-  if (negative) r.bytes[5] |= kSignMask;
+  r.Bytes[0] = static_cast<std::uint8_t>(e);
+  for (int i = 0; i < 4; ++i) r.Bytes[1 + i] = static_cast<std::uint8_t>(f >> (8 * i));
+  r.Bytes[5] = static_cast<std::uint8_t>((f >> 32) & 0x7F);
+  if (negative) r.Bytes[5] |= kSignMask;
   return r;
 }
 
@@ -190,11 +190,11 @@ std::pair<std::uint64_t, int> RoundTo64(const BigInt& n, bool sticky) {
 long double RealValue(const Real48& r) {
   if (r.IsZero()) return 0.0L;
   std::uint64_t f = 0;
-  for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[i];
-  f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
+  for (int i = 4; i >= 1; --i) f = (f << 8) | r.Bytes[i];
+  f |= std::uint64_t{r.Bytes[5] & 0x7Fu} << 32;
   long double v = std::ldexp(static_cast<long double>(kHiddenBit + f),
-                             r.bytes[0] - kExponentBias - kFractionBits);
-  return (r.bytes[5] & kSignMask) ? -v : v;
+                             r.Bytes[0] - kExponentBias - kFractionBits);
+  return (r.Bytes[5] & kSignMask) ? -v : v;
 }
 
 Real48 StoreReal(long double value) {
@@ -347,9 +347,9 @@ bool ShortRealText(const Real48& r, int width, int decimals, std::string& out) {
   std::uint64_t q = 0;  // the magnitude in units of 10^-decimals, rounded
   if (!r.IsZero()) {
     std::uint64_t f = 0;
-    for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[static_cast<std::size_t>(i)];
-    f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
-    const int exp2 = r.bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
+    for (int i = 4; i >= 1; --i) f = (f << 8) | r.Bytes[static_cast<std::size_t>(i)];
+    f |= std::uint64_t{r.Bytes[5] & 0x7Fu} << 32;
+    const int exp2 = r.Bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
     if (exp2 > 9) return false;
     const std::uint64_t scaled = (kHiddenBit + f) * (decimals == 0 ? 1 : decimals == 1 ? 10 : 100);
     if (exp2 >= 0) {
@@ -385,10 +385,10 @@ std::string RealText(const Real48& r, int width, int decimals) {
   int point = 0;
   if (!r.IsZero()) {
     std::uint64_t f = 0;
-    for (int i = 4; i >= 1; --i) f = (f << 8) | r.bytes[i];
-    f |= std::uint64_t{r.bytes[5] & 0x7Fu} << 32;
+    for (int i = 4; i >= 1; --i) f = (f << 8) | r.Bytes[i];
+    f |= std::uint64_t{r.Bytes[5] & 0x7Fu} << 32;
     BigInt n(kHiddenBit + f);
-    const int exp2 = r.bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
+    const int exp2 = r.Bytes[0] - kExponentBias - kFractionBits;  // value = n * 2^exp2
     int exp10 = 0;
     if (exp2 >= 0) {
       n.ShiftLeft(exp2);

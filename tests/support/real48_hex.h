@@ -12,7 +12,7 @@ namespace orv {
 inline std::string Hex(const Real48& r) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  for (std::uint8_t b : r.bytes) {
+  for (std::uint8_t b : r.Bytes) {
     if (!out.empty()) out.push_back(' ');
     out.push_back(kDigits[b >> 4]);
     out.push_back(kDigits[b & 15]);
