@@ -73,11 +73,14 @@ class RealOverflow : public std::runtime_error {
   RealOverflow() : std::runtime_error("Number too large for a six-byte real") {}
 };
 
-// The exact value of a stored real.
+// The exact value of a stored real; every ExtendedReal holds it.
+// Example: RealValue(84 00 00 00 00 20) == ExtendedReal(10).
 ExtendedReal RealValue(const Real48& r);
 
 // Stores a computed value by the rule above. Throws RealOverflow for a value
 // too large, an infinity or the NaN.
+// Example: StoreReal(ExtendedReal(1) / ExtendedReal(3)) -> 7F AB AA AA AA 2A
+// (the first dropped bit is 1, so the lowest byte kept rounds up from AA).
 Real48 StoreReal(const ExtendedReal& value);
 
 // Reads a decimal number: leading blanks, an optional sign, digits with an

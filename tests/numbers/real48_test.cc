@@ -316,25 +316,25 @@ TEST(RealText, DecimalsAbove18ActAs18) {
 
 // An unsigned integer of any size in base 2^32, least significant limb first.
 struct BigNum {
-  std::vector<std::uint32_t> limb;
+  std::vector<std::uint32_t> Limbs;
 
   static BigNum Of(std::uint64_t v) {
     BigNum b;
-    for (; v != 0; v >>= 32) b.limb.push_back(static_cast<std::uint32_t>(v));
+    for (; v != 0; v >>= 32) b.Limbs.push_back(static_cast<std::uint32_t>(v));
     return b;
   }
-  bool Zero() const { return limb.empty(); }
+  bool Zero() const { return Limbs.empty(); }
   void Normalize() {
-    while (!limb.empty() && limb.back() == 0) limb.pop_back();
+    while (!Limbs.empty() && Limbs.back() == 0) Limbs.pop_back();
   }
   void Mul(std::uint32_t m, std::uint32_t add = 0) {
     std::uint64_t carry = add;
-    for (auto& l : limb) {
+    for (auto& l : Limbs) {
       const std::uint64_t t = static_cast<std::uint64_t>(l) * m + carry;
       l = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    if (carry != 0) limb.push_back(static_cast<std::uint32_t>(carry));
+    if (carry != 0) Limbs.push_back(static_cast<std::uint32_t>(carry));
   }
   void MulPow10(int n) {
     for (; n >= 9; n -= 9) Mul(1000000000u);
@@ -343,9 +343,9 @@ struct BigNum {
   // Divides by d and returns the remainder.
   std::uint32_t Div(std::uint32_t d) {
     std::uint64_t rem = 0;
-    for (std::size_t i = limb.size(); i-- > 0;) {
-      const std::uint64_t cur = (rem << 32) + limb[i];
-      limb[i] = static_cast<std::uint32_t>(cur / d);
+    for (std::size_t i = Limbs.size(); i-- > 0;) {
+      const std::uint64_t cur = (rem << 32) + Limbs[i];
+      Limbs[i] = static_cast<std::uint32_t>(cur / d);
       rem = cur % d;
     }
     Normalize();
@@ -359,41 +359,41 @@ struct BigNum {
     return exact;
   }
   int Bits() const {
-    if (limb.empty()) return 0;
+    if (Limbs.empty()) return 0;
     int b = 32;
-    while (((limb.back() >> (b - 1)) & 1) == 0) --b;
-    return static_cast<int>(limb.size() - 1) * 32 + b;
+    while (((Limbs.back() >> (b - 1)) & 1) == 0) --b;
+    return static_cast<int>(Limbs.size() - 1) * 32 + b;
   }
   bool Bit(int i) const {
     const std::size_t w = static_cast<std::size_t>(i) / 32;
-    return w < limb.size() && ((limb[w] >> (i % 32)) & 1) != 0;
+    return w < Limbs.size() && ((Limbs[w] >> (i % 32)) & 1) != 0;
   }
   void Shl(int n) {
     if (Zero()) return;
     const int words = n / 32, bits = n % 32;
-    limb.push_back(0);
+    Limbs.push_back(0);
     if (bits != 0) {
-      for (std::size_t i = limb.size() - 1; i > 0; --i) {
-        limb[i] = (limb[i] << bits) | (limb[i - 1] >> (32 - bits));
+      for (std::size_t i = Limbs.size() - 1; i > 0; --i) {
+        Limbs[i] = (Limbs[i] << bits) | (Limbs[i - 1] >> (32 - bits));
       }
-      limb[0] <<= bits;
+      Limbs[0] <<= bits;
     }
-    limb.insert(limb.begin(), static_cast<std::size_t>(words), 0);
+    Limbs.insert(Limbs.begin(), static_cast<std::size_t>(words), 0);
     Normalize();
   }
   void Shr(int n) {
     const std::size_t words = static_cast<std::size_t>(n / 32);
     const int bits = n % 32;
-    if (words >= limb.size()) {
-      limb.clear();
+    if (words >= Limbs.size()) {
+      Limbs.clear();
       return;
     }
-    limb.erase(limb.begin(), limb.begin() + static_cast<std::ptrdiff_t>(words));
+    Limbs.erase(Limbs.begin(), Limbs.begin() + static_cast<std::ptrdiff_t>(words));
     if (bits != 0) {
-      for (std::size_t i = 0; i + 1 < limb.size(); ++i) {
-        limb[i] = (limb[i] >> bits) | (limb[i + 1] << (32 - bits));
+      for (std::size_t i = 0; i + 1 < Limbs.size(); ++i) {
+        Limbs[i] = (Limbs[i] >> bits) | (Limbs[i + 1] << (32 - bits));
       }
-      limb.back() >>= bits;
+      Limbs.back() >>= bits;
     }
     Normalize();
   }
@@ -416,9 +416,9 @@ struct BigNum {
     return s.empty() ? "0" : s;
   }
   friend bool operator<(const BigNum& a, const BigNum& b) {
-    if (a.limb.size() != b.limb.size()) return a.limb.size() < b.limb.size();
-    for (std::size_t i = a.limb.size(); i-- > 0;) {
-      if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i];
+    if (a.Limbs.size() != b.Limbs.size()) return a.Limbs.size() < b.Limbs.size();
+    for (std::size_t i = a.Limbs.size(); i-- > 0;) {
+      if (a.Limbs[i] != b.Limbs[i]) return a.Limbs[i] < b.Limbs[i];
     }
     return false;
   }
@@ -426,8 +426,8 @@ struct BigNum {
 
 // A value sig * 2^exp with sig holding exactly 64 bits, or zero.
 struct Binary64 {
-  std::uint64_t sig = 0;
-  int exp = 0;
+  std::uint64_t Sig = 0;
+  int Exp = 0;
 };
 
 // Rounds n * 2^exp (with `lost` telling whether anything below n was dropped
@@ -442,10 +442,10 @@ Binary64 RoundTo64Bits(const BigNum& n, int exp, bool lost) {
   Binary64 r{n.Field(cut, 64), exp + cut};
   const bool half = n.Bit(cut - 1);
   const bool beyond = lost || n.AnyBitBelow(cut - 1);
-  if (half && (beyond || (r.sig & 1) != 0)) {
-    if (++r.sig == 0) {
-      r.sig = std::uint64_t{1} << 63;
-      ++r.exp;
+  if (half && (beyond || (r.Sig & 1) != 0)) {
+    if (++r.Sig == 0) {
+      r.Sig = std::uint64_t{1} << 63;
+      ++r.Exp;
     }
   }
   return r;
@@ -454,10 +454,10 @@ Binary64 RoundTo64Bits(const BigNum& n, int exp, bool lost) {
 // The stored form of a 64-bit value, or nothing on overflow.
 std::optional<Real48> ReferenceStore(bool negative, Binary64 v) {
   Real48 out;
-  if (v.sig == 0) return out;
-  std::uint64_t kept = v.sig >> 24;
-  int exp = v.exp + 24;  // value = kept * 2^exp, kept of 40 bits
-  if ((v.sig >> 23) & 1) {
+  if (v.Sig == 0) return out;
+  std::uint64_t kept = v.Sig >> 24;
+  int exp = v.Exp + 24;  // value = kept * 2^exp, kept of 40 bits
+  if ((v.Sig >> 23) & 1) {
     if (++kept == (std::uint64_t{1} << 40)) {
       kept >>= 1;
       ++exp;
@@ -475,27 +475,27 @@ std::optional<Real48> ReferenceStore(bool negative, Binary64 v) {
 
 // A decimal number as the generator made it: digits * 10^scale.
 struct DecimalNumber {
-  std::string text;
-  bool negative = false;
-  std::string digits;
-  int scale = 0;
+  std::string Text;
+  bool Negative = false;
+  std::string Digits;
+  int Scale = 0;
 };
 
 std::optional<Real48> ReferenceToReal(const DecimalNumber& d) {
   BigNum n;
-  for (char c : d.digits) n.Mul(10, static_cast<std::uint32_t>(c - '0'));
+  for (char c : d.Digits) n.Mul(10, static_cast<std::uint32_t>(c - '0'));
   if (n.Zero()) return Real48{};
-  if (d.scale >= 0) {
-    n.MulPow10(d.scale);
-    return ReferenceStore(d.negative, RoundTo64Bits(n, 0, false));
+  if (d.Scale >= 0) {
+    n.MulPow10(d.Scale);
+    return ReferenceStore(d.Negative, RoundTo64Bits(n, 0, false));
   }
   // n / 10^k = (n * 2^s / 10^k) * 2^-s, with 2^s large enough to leave more
   // than 66 bits in the quotient (10^k < 2^(4k)).
-  const int k = -d.scale;
+  const int k = -d.Scale;
   const int s = std::max(0, 4 * k + 70 - n.Bits());
   n.Shl(s);
   const bool exact = n.DivPow10(k);
-  return ReferenceStore(d.negative, RoundTo64Bits(n, -s, !exact));
+  return ReferenceStore(d.Negative, RoundTo64Bits(n, -s, !exact));
 }
 
 // The fixed-point text of a stored real: 18 significant digits ties to even,
@@ -566,14 +566,14 @@ class TextMaker {
 
   DecimalNumber Next() {
     DecimalNumber d;
-    if (Pick(8) == 0) d.text.append(static_cast<std::size_t>(Pick(3) + 1), ' ');
+    if (Pick(8) == 0) d.Text.append(static_cast<std::size_t>(Pick(3) + 1), ' ');
     switch (Pick(3)) {
       case 1:
-        d.text += '+';
+        d.Text += '+';
         break;
       case 2:
-        d.text += '-';
-        d.negative = true;
+        d.Text += '-';
+        d.Negative = true;
         break;
       default:
         break;
@@ -590,26 +590,26 @@ class TextMaker {
     if (point >= 0) {
       whole = digits.substr(0, static_cast<std::size_t>(point));
       fraction = digits.substr(static_cast<std::size_t>(point));
-      d.text += whole + "." + fraction;
+      d.Text += whole + "." + fraction;
     } else {
-      d.text += digits;
+      d.Text += digits;
     }
-    d.digits = digits;
-    d.scale = -static_cast<int>(fraction.size());
+    d.Digits = digits;
+    d.Scale = -static_cast<int>(fraction.size());
     const std::size_t first = digits.find_first_not_of('0');
-    if (first != std::string::npos && (Pick(3) != 0 || d.scale < -38)) {
+    if (first != std::string::npos && (Pick(3) != 0 || d.Scale < -38)) {
       const int natural = static_cast<int>(whole.size()) - 1 - static_cast<int>(first);
       const int wanted = Pick(80) - 40;  // the leading digit's power of ten
       const int exponent = wanted - natural;
-      d.text += Pick(2) ? 'e' : 'E';
+      d.Text += Pick(2) ? 'e' : 'E';
       if (exponent < 0) {
-        d.text += '-';
+        d.Text += '-';
       } else if (Pick(3) == 0) {
-        d.text += '+';
+        d.Text += '+';
       }
-      if (Pick(8) == 0) d.text += '0';
-      d.text += std::to_string(exponent < 0 ? -exponent : exponent);
-      d.scale += exponent;
+      if (Pick(8) == 0) d.Text += '0';
+      d.Text += std::to_string(exponent < 0 ? -exponent : exponent);
+      d.Scale += exponent;
     }
     return d;
   }
@@ -623,10 +623,10 @@ class TextMaker {
 };
 
 struct SweepCounts {
-  int texts = 0;
-  int zeros = 0;
-  int overflows = 0;
-  int mismatches = 0;
+  int Texts = 0;
+  int Zeros = 0;
+  int Overflows = 0;
+  int Mismatches = 0;
 };
 
 SweepCounts SweepTexts(std::uint64_t seed, int count) {
@@ -634,36 +634,36 @@ SweepCounts SweepTexts(std::uint64_t seed, int count) {
   SweepCounts n;
   for (int i = 0; i < count; ++i) {
     const DecimalNumber d = maker.Next();
-    ++n.texts;
+    ++n.Texts;
     const std::optional<Real48> want = ReferenceToReal(d);
     if (!want) {
-      ++n.overflows;
+      ++n.Overflows;
       bool threw = false;
       try {
-        ToReal(d.text);
+        ToReal(d.Text);
       } catch (const RealOverflow&) {
         threw = true;
       }
       if (!threw) {
-        ADD_FAILURE() << "\"" << d.text << "\" should overflow";
-        if (++n.mismatches > 20) break;
+        ADD_FAILURE() << "\"" << d.Text << "\" should overflow";
+        if (++n.Mismatches > 20) break;
       }
       continue;
     }
-    const Real48 got = ToReal(d.text);
-    if (want->IsZero()) ++n.zeros;
+    const Real48 got = ToReal(d.Text);
+    if (want->IsZero()) ++n.Zeros;
     if (Hex(got) != Hex(*want)) {
-      ADD_FAILURE() << "ToReal(\"" << d.text << "\") gave " << Hex(got) << ", want " << Hex(*want);
-      if (++n.mismatches > 20) break;
+      ADD_FAILURE() << "ToReal(\"" << d.Text << "\") gave " << Hex(got) << ", want " << Hex(*want);
+      if (++n.Mismatches > 20) break;
       continue;
     }
     const int decimals = i % 8 == 0 ? maker.Pick(22) : 2;
     const std::string text = RealText(got, 1, decimals);
     const std::string want_text = ReferenceText(got, decimals);
     if (text != want_text) {
-      ADD_FAILURE() << "RealText(" << Hex(got) << " from \"" << d.text << "\", 1, " << decimals
+      ADD_FAILURE() << "RealText(" << Hex(got) << " from \"" << d.Text << "\", 1, " << decimals
                     << ") gave " << text << ", want " << want_text;
-      if (++n.mismatches > 20) break;
+      if (++n.Mismatches > 20) break;
     }
   }
   return n;
@@ -676,17 +676,17 @@ constexpr std::uint64_t kSweepSeed = 20240601;
 
 TEST(Real48Sweep, ToRealAndRealTextAgreeWithExactArithmetic) {
   const SweepCounts n = SweepTexts(kSweepSeed, 20000);
-  EXPECT_EQ(n.mismatches, 0);
-  EXPECT_EQ(n.texts, 20000);
+  EXPECT_EQ(n.Mismatches, 0);
+  EXPECT_EQ(n.Texts, 20000);
   // The sweep must reach both ends of the range, not only its middle.
-  EXPECT_GT(n.zeros, 100);
-  EXPECT_GT(n.overflows, 100);
+  EXPECT_GT(n.Zeros, 100);
+  EXPECT_GT(n.Overflows, 100);
 }
 
 TEST(Real48Sweep, DISABLED_LongSweep) {
   const SweepCounts n = SweepTexts(kSweepSeed, 1000000);
-  EXPECT_EQ(n.mismatches, 0);
-  std::printf("%d texts, %d stored as 0, %d too large\n", n.texts, n.zeros, n.overflows);
+  EXPECT_EQ(n.Mismatches, 0);
+  std::printf("%d texts, %d stored as 0, %d too large\n", n.Texts, n.Zeros, n.Overflows);
 }
 
 // Texts that are the exact decimals of binary fractions sit on the rounding
@@ -717,27 +717,27 @@ TEST(Real48Sweep, ExactBinaryTextsRoundAtTheBoundaries) {
     n.Mul(2, maker.Pick(2));          // a 65th bit: ties between 64-bit neighbours
     int exp = maker.Pick(250) - 200;  // value = n * 2^exp
     DecimalNumber d;
-    d.negative = maker.Pick(2) == 1;
+    d.Negative = maker.Pick(2) == 1;
     if (exp >= 0) {
       n.Shl(exp);
-      d.digits = n.Decimal();
+      d.Digits = n.Decimal();
     } else {
       for (int k = 0; k < -exp; ++k) n.Mul(5);  // n * 2^-k = n * 5^k / 10^k
-      d.digits = n.Decimal();
-      d.scale = exp;
+      d.Digits = n.Decimal();
+      d.Scale = exp;
     }
-    std::string digits = d.digits;
-    if (d.scale < 0 && static_cast<int>(digits.size()) <= -d.scale) {
-      digits.insert(0, static_cast<std::size_t>(-d.scale) - digits.size() + 1, '0');
+    std::string digits = d.Digits;
+    if (d.Scale < 0 && static_cast<int>(digits.size()) <= -d.Scale) {
+      digits.insert(0, static_cast<std::size_t>(-d.Scale) - digits.size() + 1, '0');
     }
-    const std::size_t point = digits.size() - static_cast<std::size_t>(-d.scale);
-    d.text = (d.negative ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+    const std::size_t point = digits.size() - static_cast<std::size_t>(-d.Scale);
+    d.Text = (d.Negative ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
     const std::optional<Real48> want = ReferenceToReal(d);
     if (!want) continue;
-    const Real48 got = ToReal(d.text);
+    const Real48 got = ToReal(d.Text);
     if (Hex(got) != Hex(*want)) {
       ++mismatches;
-      ADD_FAILURE() << "ToReal(\"" << d.text << "\") gave " << Hex(got) << ", want " << Hex(*want);
+      ADD_FAILURE() << "ToReal(\"" << d.Text << "\") gave " << Hex(got) << ", want " << Hex(*want);
     }
   }
 }
@@ -749,22 +749,22 @@ TEST(Real48Sweep, StoreRealAgreesWithTheReference) {
     Binary64 v{maker.Bits() | (std::uint64_t{1} << 63), maker.Pick(280) - 200};
     switch (maker.Pick(6)) {
       case 0:
-        v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x800000;
+        v.Sig = (v.Sig & ~std::uint64_t{0xFFFFFF}) | 0x800000;
         break;
       case 1:
-        v.sig = (v.sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF;
+        v.Sig = (v.Sig & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF;
         break;
       case 2:
-        v.sig |= 0xFFFFFFFFFFull;
+        v.Sig |= 0xFFFFFFFFFFull;
         break;
       case 3:
-        v.sig &= ~std::uint64_t{0xFFFFFF};
+        v.Sig &= ~std::uint64_t{0xFFFFFF};
         break;
       default:
         break;
     }
     const bool negative = maker.Pick(2) == 1;
-    const ExtendedReal magnitude = Scale(ExtendedReal::FromUnsigned(v.sig), v.exp);
+    const ExtendedReal magnitude = Scale(ExtendedReal::FromUnsigned(v.Sig), v.Exp);
     const ExtendedReal x = negative ? -magnitude : magnitude;
     const std::optional<Real48> want = ReferenceStore(negative, v);
     if (!want) {
@@ -776,14 +776,14 @@ TEST(Real48Sweep, StoreRealAgreesWithTheReference) {
       }
       if (!threw) {
         ++mismatches;
-        ADD_FAILURE() << std::hex << v.sig << " * 2^" << std::dec << v.exp << " should overflow";
+        ADD_FAILURE() << std::hex << v.Sig << " * 2^" << std::dec << v.Exp << " should overflow";
       }
       continue;
     }
     const Real48 got = StoreReal(x);
     if (Hex(got) != Hex(*want)) {
       ++mismatches;
-      ADD_FAILURE() << std::hex << v.sig << " * 2^" << std::dec << v.exp << ": got " << Hex(got)
+      ADD_FAILURE() << std::hex << v.Sig << " * 2^" << std::dec << v.Exp << ": got " << Hex(got)
                     << ", want " << Hex(*want);
     }
   }

@@ -43,44 +43,44 @@ std::int64_t CasesPerTest() {
 
 // The ten bytes of an x87 value: the significand, then sign and exponent.
 struct X87Bits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
+  std::uint64_t Significand;
+  std::uint16_t SignExponent;
 };
 
 X87Bits BitsOf(long double x) {
   unsigned char b[10];
   std::memcpy(b, &x, 10);
   X87Bits out{0, 0};
-  for (int i = 7; i >= 0; --i) out.significand = (out.significand << 8) | b[i];
-  out.sign_exponent = static_cast<std::uint16_t>(b[8] | (b[9] << 8));
+  for (int i = 7; i >= 0; --i) out.Significand = (out.Significand << 8) | b[i];
+  out.SignExponent = static_cast<std::uint16_t>(b[8] | (b[9] << 8));
   return out;
 }
 
 long double Hardware(X87Bits bits) {
   unsigned char b[sizeof(long double)] = {};
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(bits.significand >> (8 * i));
-  b[8] = static_cast<unsigned char>(bits.sign_exponent);
-  b[9] = static_cast<unsigned char>(bits.sign_exponent >> 8);
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(bits.Significand >> (8 * i));
+  b[8] = static_cast<unsigned char>(bits.SignExponent);
+  b[9] = static_cast<unsigned char>(bits.SignExponent >> 8);
   long double x;
   std::memcpy(&x, b, sizeof x);
   return x;
 }
 
 ExtendedReal Soft(X87Bits bits) {
-  return ExtendedReal::FromBits((bits.sign_exponent & 0x8000) != 0, bits.sign_exponent & 0x7FFF,
-                                bits.significand);
+  return ExtendedReal::FromBits((bits.SignExponent & 0x8000) != 0, bits.SignExponent & 0x7FFF,
+                                bits.Significand);
 }
 
 // An encoding that the format gives a number to (or the NaN): the leading
 // bit set exactly when the exponent is not 0. The library's ldexp and frexp
 // are not made for the others.
 bool Canonical(X87Bits b) {
-  return ((b.sign_exponent & 0x7FFF) != 0) == ((b.significand & ExtendedReal::kLeadingBit) != 0);
+  return ((b.SignExponent & 0x7FFF) != 0) == ((b.Significand & ExtendedReal::kLeadingBit) != 0);
 }
 
 bool HardwareNaN(long double x) {
   const X87Bits b = BitsOf(x);
-  return (b.sign_exponent & 0x7FFF) == 0x7FFF && b.significand != ExtendedReal::kLeadingBit;
+  return (b.SignExponent & 0x7FFF) == 0x7FFF && b.Significand != ExtendedReal::kLeadingBit;
 }
 
 // The same value in the same encoding, the sign of zeros included; any NaN
@@ -88,14 +88,14 @@ bool HardwareNaN(long double x) {
 bool Same(const ExtendedReal& got, long double want) {
   if (HardwareNaN(want)) return got.IsNaN();
   const X87Bits b = BitsOf(want);
-  return got.Significand() == b.significand && got.BiasedExponent() == (b.sign_exponent & 0x7FFF) &&
-         got.SignBit() == ((b.sign_exponent & 0x8000) != 0);
+  return got.Significand() == b.Significand && got.BiasedExponent() == (b.SignExponent & 0x7FFF) &&
+         got.SignBit() == ((b.SignExponent & 0x8000) != 0);
 }
 
 std::string Show(X87Bits b) {
   char text[40];
-  std::snprintf(text, sizeof text, "%04X:%016llX", b.sign_exponent,
-                static_cast<unsigned long long>(b.significand));
+  std::snprintf(text, sizeof text, "%04X:%016llX", b.SignExponent,
+                static_cast<unsigned long long>(b.Significand));
   return text;
 }
 std::string Show(long double x) { return Show(BitsOf(x)); }
@@ -205,11 +205,11 @@ class OperandMaker {
   // that sums align, cancel and tie.
   X87Bits Partner(X87Bits first) {
     if (Pick(2) == 0) return Next();
-    const int e = first.sign_exponent & 0x7FFF;
+    const int e = first.SignExponent & 0x7FFF;
     const int partner = std::clamp(e - Between(-3, 70), 1, 0x7FFE);
     std::uint64_t sig = Significand();
     if (Pick(4) == 0)
-      sig = (first.significand ^ (std::uint64_t{1} << Pick(64))) | ExtendedReal::kLeadingBit;
+      sig = (first.Significand ^ (std::uint64_t{1} << Pick(64))) | ExtendedReal::kLeadingBit;
     const std::uint16_t sign = Pick(2) ? 0x8000 : 0;
     return {sig, static_cast<std::uint16_t>(sign | partner)};
   }
@@ -293,7 +293,7 @@ TEST(X87Differential, Compare) {
   for (std::int64_t i = 0, n = CasesPerTest(); i < n; ++i) {
     const X87Bits a = maker.Next();
     X87Bits b = maker.Pick(8) == 0 ? a : maker.Partner(a);
-    if (maker.Pick(16) == 0) b.sign_exponent ^= 0x8000;  // -x, and -0 against 0
+    if (maker.Pick(16) == 0) b.SignExponent ^= 0x8000;  // -x, and -0 against 0
     const ExtendedReal x = Soft(a), y = Soft(b);
     const long double u = Hardware(a), v = Hardware(b);
     const bool got[] = {x<y, x <= y, x> y, x >= y, x == y, x != y};
@@ -310,7 +310,7 @@ TEST(X87Differential, ScaleByPowersOfTwo) {
   Tally tally("Scale(x, n)");
   for (std::int64_t i = 0, n = CasesPerTest(); i < n; ++i) {
     const X87Bits a = maker.Next();
-    const int e = a.sign_exponent & 0x7FFF;
+    const int e = a.SignExponent & 0x7FFF;
     int power;
     switch (maker.Pick(4)) {
       case 0:  // to just around the subnormals' and the zeros' edge
@@ -388,9 +388,9 @@ TEST(X87Differential, StoreAndReadBackSixByteReals) {
   for (std::int64_t i = 0, n = CasesPerTest(); i < n; ++i) {
     X87Bits a = maker.Next();
     if (maker.Pick(2) == 0) {  // in and around the six-byte range
-      a.sign_exponent = static_cast<std::uint16_t>(
-          (a.sign_exponent & 0x8000) | (ExtendedReal::kExponentBias + maker.Between(-132, 130)));
-      a.significand |= ExtendedReal::kLeadingBit;
+      a.SignExponent = static_cast<std::uint16_t>(
+          (a.SignExponent & 0x8000) | (ExtendedReal::kExponentBias + maker.Between(-132, 130)));
+      a.Significand |= ExtendedReal::kLeadingBit;
     }
     if (!Canonical(a)) continue;
     const ExtendedReal x = Soft(a);
