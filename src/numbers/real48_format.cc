@@ -6,6 +6,7 @@
 
 #include "numbers/big_int.h"
 #include "numbers/real48.h"
+#include "numbers/uint128.h"
 
 namespace orv {
 
@@ -18,10 +19,10 @@ constexpr int kMaxWordDigits = 20;
 // a word with room for a factor of 10) to kMaxWholeShift (the whole part
 // still below 2^64).
 constexpr int kMaxFractionBits = 60;
-constexpr int kMaxWholeShift = 64 - kSignificandBits;
+constexpr int kMaxWholeShift = kWordBits - kSignificandBits;
 // A fraction of at most this many bits has room for a factor of 100 < 2^7,
 // and gives two digits a multiplication.
-constexpr int kMaxTwoDigitFractionBits = 64 - 7;
+constexpr int kMaxTwoDigitFractionBits = kWordBits - 7;
 // Room for the digits of an exact value on the big-integer path: the most
 // are those of n * 5^167, for the smallest reals, 130 of them.
 constexpr int kMaxBigDigits = 160;

@@ -126,7 +126,7 @@ bool ReadNumber(std::string_view s, NumberText& number) {
 ExtendedReal RoundBig(bool negative, const BigInt& n, int exp) {
   const int length = n.BitLength();
   const int from = std::max(0, length - kRoundBits);
-  Uint128 top{n.Bits64(from + 64), n.Bits64(from)};
+  Uint128 top{n.Bits64(from + kWordBits), n.Bits64(from)};
   if (n.AnyBitBelow(from)) top.Lo |= 1;
   return ExtendedReal::Round(negative, top, exp + from);
 }
@@ -162,8 +162,8 @@ ExtendedReal BigValue(const NumberText& number) {
   for (int b = top; b >= 0; --b) {
     if (BigInt::Compare(num, den) >= 0) {
       num.Subtract(den);
-      if (b >= 64) {
-        q.Hi |= std::uint64_t{1} << (b - 64);
+      if (b >= kWordBits) {
+        q.Hi |= std::uint64_t{1} << (b - kWordBits);
       } else {
         q.Lo |= std::uint64_t{1} << b;
       }

@@ -15,6 +15,11 @@
 
 namespace orv {
 
+// The portable path works in 32-bit halves of the 64-bit words.
+inline constexpr int kWordBits = 64;
+inline constexpr int kHalfBits = kWordBits / 2;
+inline constexpr std::uint64_t kHalfMask = 0xFFFFFFFFu;
+
 // A 128-bit unsigned integer as two words.
 struct Uint128 {
   std::uint64_t Hi = 0;
@@ -29,49 +34,50 @@ struct QuotientRemainder {
 
 // a * b from four 32-bit partial products.
 constexpr Uint128 PortableMulWide(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
-  const std::uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+  const std::uint64_t a_lo = a & kHalfMask, a_hi = a >> kHalfBits;
+  const std::uint64_t b_lo = b & kHalfMask, b_hi = b >> kHalfBits;
   const std::uint64_t ll = a_lo * b_lo;
   const std::uint64_t lh = a_lo * b_hi;
   const std::uint64_t hl = a_hi * b_lo;
   const std::uint64_t hh = a_hi * b_hi;
   // The middle column: the high half of ll and the low halves of lh and hl.
-  const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-  return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+  const std::uint64_t mid = (ll >> kHalfBits) + (lh & kHalfMask) + (hl & kHalfMask);
+  return {hh + (lh >> kHalfBits) + (hl >> kHalfBits) + (mid >> kHalfBits),
+          (mid << kHalfBits) | (ll & kHalfMask)};
 }
 
 // (hi * 2^64 + lo) / d with hi < d, so that the quotient fits in 64 bits:
 // long division in base 2^32 with a normalised divisor (two quotient digits,
 // each estimated from the top and corrected at most twice).
 constexpr QuotientRemainder PortableDivWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
-  constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+  constexpr std::uint64_t kBase = std::uint64_t{1} << kHalfBits;
   const int s = std::countl_zero(d);
   d <<= s;
   if (s != 0) {
-    hi = (hi << s) | (lo >> (64 - s));
+    hi = (hi << s) | (lo >> (kWordBits - s));
     lo <<= s;
   }
-  const std::uint64_t d1 = d >> 32, d0 = d & 0xFFFFFFFFu;
-  const std::uint64_t l1 = lo >> 32, l0 = lo & 0xFFFFFFFFu;
+  const std::uint64_t d1 = d >> kHalfBits, d0 = d & kHalfMask;
+  const std::uint64_t l1 = lo >> kHalfBits, l0 = lo & kHalfMask;
 
   std::uint64_t q1 = hi / d1;
   std::uint64_t r = hi - q1 * d1;
-  while (q1 >= kBase || q1 * d0 > ((r << 32) | l1)) {
+  while (q1 >= kBase || q1 * d0 > ((r << kHalfBits) | l1)) {
     --q1;
     r += d1;
     if (r >= kBase) break;
   }
-  const std::uint64_t mid = (hi << 32) + l1 - q1 * d;  // below d
+  const std::uint64_t mid = (hi << kHalfBits) + l1 - q1 * d;  // below d
 
   std::uint64_t q0 = mid / d1;
   r = mid - q0 * d1;
-  while (q0 >= kBase || q0 * d0 > ((r << 32) | l0)) {
+  while (q0 >= kBase || q0 * d0 > ((r << kHalfBits) | l0)) {
     --q0;
     r += d1;
     if (r >= kBase) break;
   }
-  const std::uint64_t rem = (mid << 32) + l0 - q0 * d;
-  return {(q1 << 32) | q0, rem >> s};
+  const std::uint64_t rem = (mid << kHalfBits) + l0 - q0 * d;
+  return {(q1 << kHalfBits) | q0, rem >> s};
 }
 
 #if defined(__SIZEOF_INT128__) && !defined(ORV_PORTABLE_MUL128)
@@ -82,11 +88,11 @@ inline constexpr bool kNativeUint128 = true;
 
 constexpr Uint128 MulWide(std::uint64_t a, std::uint64_t b) {
   const NativeUint128 p = static_cast<NativeUint128>(a) * b;
-  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+  return {static_cast<std::uint64_t>(p >> kWordBits), static_cast<std::uint64_t>(p)};
 }
 
 constexpr QuotientRemainder DivWide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
-  const NativeUint128 n = (static_cast<NativeUint128>(hi) << 64) | lo;
+  const NativeUint128 n = (static_cast<NativeUint128>(hi) << kWordBits) | lo;
   return {static_cast<std::uint64_t>(n / d), static_cast<std::uint64_t>(n % d)};
 }
 #else
