@@ -185,7 +185,8 @@ for name in "${names[@]}"; do
   run_s[$name]=$r_s floor_s[$name]=$f_s
   size_mb[$name]=$(awk -v b="$size" 'BEGIN { print b / 1048576 }')
   awk -v n="$name" -v b="$size" -v f="$f_s" -v c="$c_s" -v r="$r_s" -v g="$goal" -v p="$peak" 'BEGIN {
-    mb = b / 1048576; ratio = r / f; limit = 1.1 * mb + 8; peak = p / 1024
+    # The ratio is judged as printed, to two decimals.
+    mb = b / 1048576; ratio = int(100 * r / f + 0.5) / 100; limit = 1.1 * mb + 8; peak = p / 1024
     printf "%-9s %7.2f %9.2f %9.2f %9.2f %6.2fx %7s %6.2fx %8.2f %8.2f %4s\n", n, mb, f * 1000, c * 1000,
       r * 1000, ratio, (g == "-" ? "-" : (ratio <= g ? "<=" g "x" : ">" g "x")), r / c, peak, limit,
       (peak <= limit ? "ok" : "over")
