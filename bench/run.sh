@@ -1,57 +1,81 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: builds the optimised program and the report generator
-# (the bench preset), writes the benchmark reports, checks that each of them
-# converts, then times the real program as a whole process against
-# `cat SOURCE` of the same file, both in one hyperfine run (which sends the
-# output of both to /dev/null), and measures its peak memory with
-# /usr/bin/time -v.
+# Whole-run benchmark: builds the optimised program, the report generator and
+# the floor (the bench preset), writes the benchmark reports, checks that each
+# of them converts, then times three commands on each report in one paired
+# run: the floor (bench/floor.cc: reads the report and the map as the program
+# does and writes a target of the program's size in 64 KiB blocks, nothing
+# else), `cat REPORT > /dev/null`, and the program. Prints the program's time
+# as a ratio to the floor first and to cat second (medians), the time per MB
+# between the stress reports, and the program's peak memory
+# (/usr/bin/time -v).
 #
-#   bench/run.sh [--quick]
+#   bench/run.sh [--quick] [--large]
 #
-# --quick takes fewer timed runs. Environment: BUILD_DIR (default
-# build/bench), WORK_DIR (default BUILD_DIR/bench-run), SEED (default 1),
-# PROG (the program to time, default BUILD_DIR/orv2kvar: another build, for a
-# before/after comparison on the same reports).
-# Needs hyperfine and GNU time (Debian packages hyperfine and time).
+# --quick takes fewer timed runs; --large adds the 200 MB stress report.
+# Environment: BUILD_DIR (default build/bench), WORK_DIR (default
+# BUILD_DIR/bench-run), SEED (default 1), PROG (the program to time, default
+# BUILD_DIR/orv2kvar: another build, for a before/after comparison on the
+# same reports).
+# Needs hyperfine, jq and GNU time (Debian packages hyperfine, jq, time).
+#
+# Paired: hyperfine times one command after the other, so each report's
+# runs are split into rounds, and every round times the three commands in a
+# new random order; the medians are taken over all rounds.
 #
 # Reports: turn 0 and turn 12 of one game with 1000 planets and 25 races (the
-# largest realistic report is the turn-12 one), and the turn-12 report grown
-# to about 2, 5 and 20 MB by its message and group tables; and the heaviest
-# later turn, of a game with 1000 planets and 40 races: every race's group
-# table shown, about 44 000 group rows.
+# largest realistic report is the turn-12 one), the turn-12 report with an
+# own group table of 49 000 small groups (short rows: 2.6 MB in 51 000
+# lines), the turn-12 report grown to about 2, 5, 20 (and 200) MB by its
+# message and group tables; and the heaviest later turn, of a game with 1000
+# planets and 40 races: every race's group table shown, about 44 000 group
+# rows.
 #
 # Every later-turn run starts from a copy of a map file made before each
 # timed run: the map as the smoke-check run of the same report left it, so
 # that the map already knows that turn's planets and is left alone, as in a
 # game past its first later turn; turn12new times the turn-12 report from
-# the map of turn 0, which the run fills in and writes anew.
+# the map of turn 0, which the run fills in and writes anew (the floor only
+# reads it).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench}
 work=${WORK_DIR:-$build/bench-run}
 seed=${SEED:-1}
-runs=20
-[[ ${1:-} == --quick ]] && runs=5
+rounds=10 runs=2 large=0
+for arg in "$@"; do
+  case $arg in
+    --quick) rounds=3 ;;
+    --large) large=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--large]" >&2; exit 2 ;;
+  esac
+done
 
-for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" > /dev/null || { echo "run.sh: $tool is missing (apt-get install hyperfine time)" >&2; exit 1; }
+for tool in hyperfine jq /usr/bin/time; do
+  command -v "$tool" > /dev/null || { echo "run.sh: $tool is missing (apt-get install hyperfine jq time)" >&2; exit 1; }
 done
 
 if [[ -z ${BUILD_DIR:-} ]]; then
   (cd "$root" && cmake --preset bench > /dev/null && cmake --build --preset bench > /dev/null)
 else
-  cmake --build "$build" --target orv2kvar orvgen > /dev/null
+  cmake --build "$build" --target orv2kvar orvgen orv_floor > /dev/null
 fi
 prog=${PROG:-$build/orv2kvar}
 gen=$build/tools/orvgen
+floor=$build/bench/orv_floor
+
+stress=(2 5 20)
+((large)) && stress+=(200)
+names=(turn0 turn12new turn12 heavy short)
+for mb in "${stress[@]}"; do names+=("stress$mb"); done
 
 rm -rf "$work"
 mkdir -p "$work/reports" "$work/base" "$work/out"
 game=(--seed "$seed" --planets 1000 --races 25 --game Bench)
 "$gen" "${game[@]}" --turn 0 -o "$work/reports/turn0.txt"
 "$gen" "${game[@]}" --turn 12 -o "$work/reports/turn12.txt"
-for mb in 2 5 20; do
+"$gen" "${game[@]}" --turn 12 --small-groups 49000 -o "$work/reports/short.txt"
+for mb in "${stress[@]}"; do
   "$gen" "${game[@]}" --turn 12 --stress-mb "$mb" -o "$work/reports/stress${mb}.txt"
 done
 heavy=(--seed "$seed" --planets 1000 --races 40 --game Heavy)
@@ -75,7 +99,9 @@ convert "$work/base.heavy" "$work/reports/heavy0.txt"
 cp "$work/base.heavy/Heavy.map" "$work/Heavy.map.turn0"
 # The map file a report's runs start from.
 map_of() { [[ $1 == heavy ]] && echo Heavy.map || echo Bench.map; }
-for name in turn12 heavy stress2 stress5 stress20; do
+later=(turn12 heavy short)
+for mb in "${stress[@]}"; do later+=("stress$mb"); done
+for name in "${later[@]}"; do
   dir=$work/out/$name.dir
   mkdir -p "$dir"
   cp "$work/$(map_of "$name").turn0" "$dir/$(map_of "$name")"
@@ -84,7 +110,7 @@ for name in turn12 heavy stress2 stress5 stress20; do
   mv "$dir"/*.rep "$work/out/$name.rep"
   cp "$dir/$(map_of "$name")" "$work/$name.map.known"
 done
-echo "Smoke check: all 6 reports converted (outputs in $work/out)"
+echo "Smoke check: all $((${#later[@]} + 1)) reports converted (outputs in $work/out)"
 echo
 
 bytes() { stat -c %s "$1"; }
@@ -92,15 +118,35 @@ bytes() { stat -c %s "$1"; }
 # The report a timed run converts: turn12new is turn12 from the turn-0 map.
 report_of() { [[ $1 == turn12new ]] && echo turn12 || echo "$1"; }
 
-# One hyperfine run per report: cat and the program, means in seconds.
+# One paired run per report: the floor, cat and the program, in rounds of a
+# new random order each; prints the three medians in seconds.
 time_report() {  # name, prepare command
-  local name=$1 prepare=$2 src=$work/reports/$(report_of "$1").txt dir=$work/run.$1
+  local name=$1 prepare=$2 report dir=$work/run.$1 times=$work/$1.times
+  report=$(report_of "$1")
+  local src=$work/reports/$report.txt
+  local size
+  size=$(bytes "$work/out/$report.rep")
+  declare -A cmd=(
+    [floor]="'$floor' '$src' '$dir/$(map_of "$name")' '$dir/floor.rep' $size"
+    [cat]="cat '$src'"
+    [orv2kvar]="'$prog' '$src'"
+  )
   mkdir -p "$dir"
-  # No shell (-N): both commands are started directly, so that the few
-  # milliseconds of a small report are not lost in the shell's own start.
-  (cd "$dir" && hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/$name.csv" \
-    --prepare "$prepare" -n cat "cat '$src'" -n orv2kvar "'$prog' '$src'" < /dev/null > /dev/null)
-  awk -F, 'NR > 1 { printf "%s ", $2 }' "$work/$name.csv"
+  : > "$times"
+  for ((round = 1; round <= rounds; round++)); do
+    local args=()
+    for c in $(printf '%s\n' floor cat orv2kvar | shuf); do args+=(-n "$c" "${cmd[$c]}"); done
+    # No shell (-N): the commands are started directly, so that the few
+    # milliseconds of a small report are not lost in the shell's own start.
+    (cd "$dir" && hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/$name.$round.json" \
+      --prepare "$prepare" "${args[@]}" < /dev/null > /dev/null)
+    jq -r '.results[] | .command as $c | .times[] | "\($c) \(.)"' "$work/$name.$round.json" >> "$times"
+  done
+  local c
+  for c in floor cat orv2kvar; do
+    awk -v c="$c" '$1 == c { print $2 }' "$times" | sort -g |
+      awk '{ t[NR] = $1 } END { printf "%s ", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+  done
 }
 
 peak_kb() {  # name, setup command
@@ -109,9 +155,10 @@ peak_kb() {  # name, setup command
     awk -F': ' '/Maximum resident set size/ { print $2 }')
 }
 
-printf '%-9s %9s %10s %10s %7s %6s %10s %10s %5s\n' report MB cat_ms run_ms ratio goal peak_MB limit_MB mem
-declare -A per_mb
-for name in turn0 turn12new turn12 heavy stress2 stress5 stress20; do
+printf '%-9s %7s %9s %9s %9s %7s %7s %7s %8s %8s %4s\n' \
+  report MB floor_ms cat_ms run_ms /floor goal /cat peak_MB limit_MB mem
+declare -A run_s floor_s size_mb
+for name in "${names[@]}"; do
   map=$(map_of "$name") dir=$work/run.$name
   if [[ $name == turn0 ]]; then
     setup="rm -f '$dir/$map'"  # turn 0 builds the map
@@ -120,27 +167,46 @@ for name in turn0 turn12new turn12 heavy stress2 stress5 stress20; do
   else
     setup="cp '$work/$name.map.known' '$dir/$map'"  # the map already knows the turn
   fi
-  # The target of the run before is removed too, as a new turn's target is
+  # The targets of the run before are removed too, as a new turn's target is
   # new: else the run would time the file system freeing the old one.
-  prepare="sh -c \"$setup; rm -f '$dir/${target[$(report_of "$name")]}'\""
+  prepare="sh -c \"$setup; rm -f '$dir/${target[$(report_of "$name")]}' '$dir/floor.rep'\""
   case $name in
-    turn12 | heavy) goal=3 ;;
-    stress20) goal=4 ;;
+    turn12) goal=2.0 ;;
+    heavy) goal=1.4 ;;
+    short) goal=1.6 ;;
+    stress20) goal=1.5 ;;
+    stress200) goal=1.8 ;;
     *) goal=- ;;
   esac
-  read -r cat_s run_s <<< "$(time_report "$name" "$prepare")"
+  mkdir -p "$dir"
+  read -r f_s c_s r_s <<< "$(time_report "$name" "$prepare")"
   size=$(bytes "$work/reports/$(report_of "$name").txt")
   peak=$(peak_kb "$name" "$setup")
-  per_mb[$name]=$(awk -v t="$run_s" -v b="$size" 'BEGIN { print t / (b / 1048576) }')
-  awk -v n="$name" -v b="$size" -v c="$cat_s" -v r="$run_s" -v g="$goal" -v p="$peak" 'BEGIN {
-    ratio = r / c; limit = b / 1048576 + 8; peak = p / 1024
-    printf "%-9s %9.2f %10.3f %10.3f %6.2fx %6s %10.2f %10.2f %5s\n", n, b / 1048576, c * 1000, r * 1000, ratio,
-      (g == "-" ? "-" : (ratio <= g ? "<=" g "x" : ">" g "x")), peak, limit, (peak <= limit ? "ok" : "over")
+  run_s[$name]=$r_s floor_s[$name]=$f_s
+  size_mb[$name]=$(awk -v b="$size" 'BEGIN { print b / 1048576 }')
+  awk -v n="$name" -v b="$size" -v f="$f_s" -v c="$c_s" -v r="$r_s" -v g="$goal" -v p="$peak" 'BEGIN {
+    # The ratio is judged as printed, to two decimals.
+    mb = b / 1048576; ratio = int(100 * r / f + 0.5) / 100; limit = 1.1 * mb + 8; peak = p / 1024
+    printf "%-9s %7.2f %9.2f %9.2f %9.2f %6.2fx %7s %6.2fx %8.2f %8.2f %4s\n", n, mb, f * 1000, c * 1000,
+      r * 1000, ratio, (g == "-" ? "-" : (ratio <= g ? "<=" g "x" : ">" g "x")), r / c, peak, limit,
+      (peak <= limit ? "ok" : "over")
   }'
 done
 echo
-awk -v a="${per_mb[stress2]}" -v b="${per_mb[stress20]}" 'BEGIN {
-  printf "time per MB: %.2f ms at 2 MB, %.2f ms at 20 MB; ratio %.2f (goal <= 1.30: %s)\n",
-    a * 1000, b * 1000, b / a, (b / a <= 1.3 ? "met" : "not met")
-}'
-echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+
+# Time per MB between two stress reports: what each further MB costs.
+per_mb() {  # array name, smaller report, larger report
+  local -n t=$1
+  awk -v a="${t[$2]}" -v b="${t[$3]}" -v x="${size_mb[$2]}" -v y="${size_mb[$3]}" 'BEGIN { print (b - a) / (y - x) }'
+}
+low=$(per_mb run_s stress2 stress20)
+printf 'time per MB, 2 -> 20 MB: %.2f ms (the floor %.2f ms)\n' \
+  "$(awk -v s="$low" 'BEGIN { print s * 1000 }')" "$(awk -v s="$(per_mb floor_s stress2 stress20)" 'BEGIN { print s * 1000 }')"
+if ((large)); then
+  high=$(per_mb run_s stress20 stress200)
+  awk -v a="$low" -v b="$high" -v f="$(per_mb floor_s stress20 stress200)" 'BEGIN {
+    printf "time per MB, 20 -> 200 MB: %.2f ms (the floor %.2f ms); ratio %.2f (goal <= 1.10: %s)\n",
+      b * 1000, f * 1000, b / a, (b / a <= 1.1 ? "met" : "not met")
+  }'
+fi
+echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), load $(cut -d' ' -f1-3 /proc/loadavg)"

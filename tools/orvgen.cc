@@ -2,7 +2,7 @@
 // converter.
 //
 //   orvgen [--seed N] [--planets N] [--races N] [--turn N] [--stress-mb M]
-//          [--groups N] [--game NAME] [-o FILE]
+//          [--groups N] [--small-groups N] [--game NAME] [-o FILE]
 //
 // The game (field size, planet positions and names, races, ship types) follows
 // from the seed, the number of planets and the number of races alone, so a
@@ -13,7 +13,9 @@
 // the report is about that many megabytes. --groups gives a later-turn report
 // of the realistic layout about that many group rows in all, shared out
 // evenly between the own table and every other race's table (a heavy later
-// turn). Lines end in CR LF. Without -o the
+// turn). --small-groups gives it an own group table of that many small
+// groups instead: few ships, small values, the words one blank apart, so that
+// the report is made of many short rows. Lines end in CR LF. Without -o the
 // report goes to standard output.
 //
 // The layout of each section is the one the converter reads; the generator
@@ -56,7 +58,8 @@ struct Options {
   int races = 25;
   int turn = 12;
   double stress_mb = 0;
-  int groups = 0;  // group rows of a realistic later turn; 0: a few
+  int groups = 0;        // group rows of a realistic later turn; 0: a few
+  int small_groups = 0;  // own rows of small groups; 0: none
   std::string game = "Bench";
   std::string out;
 };
@@ -620,6 +623,31 @@ class Writer {
     r_.Empty();
   }
 
+  // Own groups of one to three ships with low values, in orbit or in space,
+  // the words one blank apart: about 50 bytes a row.
+  void SmallGroups(int rows) {
+    r_.Line("\t\tYour Groups");
+    r_.Empty();
+    r_.Line("G    #    T            D      W      S      C      T      Q      D            F    O");
+    const std::vector<std::size_t> tight(12, 1);
+    for (int g = 1; g <= rows; ++g) {
+      std::vector<std::string> w = {std::to_string(g),
+                                    std::to_string(rng_.Between(1, 3)),
+                                    AnyType(0),
+                                    Value(0, 999),
+                                    Value(0, 300),
+                                    Value(0, 300),
+                                    Value(0, 100),
+                                    "-",
+                                    Value(0, 99),
+                                    Name(NamedPlanet()),
+                                    std::to_string(rng_.Between(0, 9))};
+      if (rng_.Chance(15)) w.push_back(Name(NamedPlanet()));
+      r_.Line(Row(w, tight));
+    }
+    r_.Empty();
+  }
+
   void RaceGroups(int race, std::size_t until, int min_rows) {
     r_.Line("\t\t" + g_.races[static_cast<std::size_t>(race)].name + " Groups");
     r_.Empty();
@@ -641,6 +669,13 @@ class Writer {
     // A realistic report has one own table, with the F and O columns; the
     // stress form shows all four layouts, then the other races' tables.
     const std::size_t start = r_.size();
+    if (grow == 0 && o_.small_groups > 0) {
+      SmallGroups(o_.small_groups);
+      for (std::size_t r = 1; r < g_.races.size(); ++r) {
+        if (rng_.Chance(40)) RaceGroups(static_cast<int>(r), 0, rng_.Between(3, 30));
+      }
+      return;
+    }
     if (grow == 0 && o_.groups > 0) {
       const int tables = static_cast<int>(g_.races.size());
       const int rows = std::max(1, o_.groups / tables);
@@ -726,7 +761,7 @@ bool ParseNumber(const char* s, double& out) {
 int Usage() {
   std::fputs(
       "usage: orvgen [--seed N] [--planets N] [--races N] [--turn N] [--stress-mb M]\n"
-      "              [--groups N] [--game NAME] [-o FILE]\n",
+      "              [--groups N] [--small-groups N] [--game NAME] [-o FILE]\n",
       stderr);
   return 2;
 }
@@ -758,6 +793,8 @@ int main(int argc, char** argv) {
       o.stress_mb = n;
     } else if (a == "--groups") {
       o.groups = static_cast<int>(n);
+    } else if (a == "--small-groups") {
+      o.small_groups = static_cast<int>(n);
     } else {
       return Usage();
     }
