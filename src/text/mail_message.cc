@@ -177,8 +177,7 @@ BoundaryLine KindOfLine(std::string_view line, std::string_view boundary) {
 // returns true; `stopped` tells whether it did. False when the body holds
 // no boundary line.
 template <typename Visit>
-bool SplitMultipart(std::string_view body, std::string_view boundary, bool& stopped,
-                    Visit visit) {
+bool SplitMultipart(std::string_view body, std::string_view boundary, bool& stopped, Visit visit) {
   stopped = false;
   bool seen = false;
   bool in_part = false;
@@ -231,9 +230,8 @@ class ReportSearch {
       const ContentType ct = ParseContentType(entity.ContentType);
       if (ct.Type.starts_with("multipart/") && !ct.Boundary.empty()) {
         bool stopped = false;
-        if (SplitMultipart(entity.Body, ct.Boundary, stopped, [&](std::string_view part) {
-              return Visit(part, false, depth + 1);
-            })) {
+        if (SplitMultipart(entity.Body, ct.Boundary, stopped,
+                           [&](std::string_view part) { return Visit(part, false, depth + 1); })) {
           return stopped;
         }
       } else if (ct.Type == "message/rfc822") {
@@ -303,7 +301,8 @@ std::string DecodeQuotedPrintable(std::string_view text) {
   std::size_t i = 0;
   while (i < n) {
     const void* eq = std::memchr(text.data() + i, '=', n - i);
-    const std::size_t at = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
+    const std::size_t at =
+        eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
     out.append(text.data() + i, at - i);
     if (at == n) break;
     i = at + 1;

@@ -41,8 +41,8 @@ std::size_t CharacterLength(std::string_view s, bool& complete) {
 }  // namespace
 
 std::string RacePrefix(std::string_view race) {
-  const std::string_view bytes = race.substr(0, race.size() < kRacePrefixLength ? race.size()
-                                                                                 : kRacePrefixLength);
+  const std::string_view bytes =
+      race.substr(0, race.size() < kRacePrefixLength ? race.size() : kRacePrefixLength);
   bool wide = false;
   for (char c : race) wide = wide || static_cast<unsigned char>(c) >= 0x80;
   if (!wide) return std::string(bytes);
