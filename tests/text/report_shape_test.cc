@@ -1,0 +1,84 @@
+// A report's shape is told as a run would find its header line and status
+// title: checked on a table and against SourceReport itself.
+#include "text/report_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "text/report.h"
+
+namespace orv {
+namespace {
+
+constexpr char kHeader[] = "Orvane game Alpha turn 1 Report for Humans";
+
+TEST(FindReportShape, HeaderAndStatusTitleAsTheRunFindsThem) {
+  const std::string h = kHeader;
+  struct Case {
+    std::string bytes;
+    ReportShape want;
+  } cases[] = {
+      {"", ReportShape::kNoHeader},
+      {h, ReportShape::kNoHeader},
+      {h + "\r\n", ReportShape::kNoHeader},  // the header on the last line
+      {h + "\r\n\r\n", ReportShape::kHeaderOnly},
+      {h + "\r\nStatus of Players\r\n", ReportShape::kHeaderOnly},  // the title on the last line
+      {h + "\r\n  Status  of Players\r\n.", ReportShape::kHeaderAndStatus},
+      {"Status of Players\r\n" + h + "\r\n.", ReportShape::kHeaderOnly},
+      {"\t Orvane  a b c  d Report\r\nStatusofPlayers\r\n\r\n", ReportShape::kHeaderAndStatus},
+      {"Orvane a b c d e Report\r\n.\r\n", ReportShape::kNoHeader},  // word 7
+      {"orvane a b c d Report\r\n.\r\n", ReportShape::kNoHeader},
+      {h + "\n.\n", ReportShape::kNoHeader},  // LF is no line end
+      {h + "\r\x1A\r\n.\r\n", ReportShape::kNoHeader},
+      {std::string(250, 'x') + "\r\n" + h + "\r\r\n", ReportShape::kHeaderOnly},
+      // Cut at 255 characters: word 6 of the line is then "Repo".
+      {"Orvane a b c d" + std::string(237, ' ') + "Report\r\n.\r\n", ReportShape::kNoHeader},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindReportShape(c.bytes), c.want) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The run's own reading: the header search of the driver, then the header
+// step's search for the status title.
+ReportShape ShapeAsTheRunReadsIt(const std::string& bytes) {
+  SourceReport report(bytes);
+  Text line;
+  WordList words;
+  for (;;) {
+    report.ReadLine(line);
+    SplitWords(line, words);
+    if (report.AtEnd()) return ReportShape::kNoHeader;
+    if (words[1] == "Orvane" && words[6] == "Report") break;
+  }
+  return FindNextSection(report, "StatusofPlayers", line) ? ReportShape::kHeaderAndStatus
+                                                          : ReportShape::kHeaderOnly;
+}
+
+TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {
+  const std::string pieces[] = {"\r",
+                                "\n",
+                                "\x1A",
+                                " ",
+                                "\t",
+                                "Orvane",
+                                "Report",
+                                "x",
+                                "Status",
+                                "of",
+                                "Players",
+                                "\r\n",
+                                std::string(120, 'y')};
+  std::mt19937 random(19);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) bytes += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(FindReportShape(bytes), ShapeAsTheRunReadsIt(bytes)) << testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace orv

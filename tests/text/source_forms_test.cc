@@ -1,0 +1,157 @@
+// The forms a player may hold a report in, each read back to the report's
+// own CR LF bytes; the forms that are not read back; UTF-16; and whether a
+// file is a source report.
+#include "text/source_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Turn1() { return ReadAll(fs::path(ORV_EXAMPLES) / "turn1.rep"); }
+
+TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
+  struct Case {
+    const char* file;
+    SourceForm form;
+  } cases[] = {
+      {"lf.rep", SourceForm::kText},
+      {"crcrlf.rep", SourceForm::kText},
+      {"mark.rep", SourceForm::kText},
+      {"mark_lf.rep", SourceForm::kText},
+      {"mail_8bit.eml", SourceForm::kMailPart},
+      {"mail_qp.eml", SourceForm::kMailPart},  // soft breaks in the 80-dash lines
+      {"mail_base64.eml", SourceForm::kMailPart},
+      {"mail_nested.eml", SourceForm::kMailPart},
+      {"mail_forwarded.eml", SourceForm::kMailPart},
+      {"mail_cover_note.eml", SourceForm::kMailPart},  // the note repeats the header line
+      {"mail_lf.eml", SourceForm::kMailPart},
+  };
+  const std::string want = Turn1();
+  for (const Case& c : cases) {
+    const std::string source = ReadAll(fs::path(ORV_TEXT_FORMS) / c.file);
+    const PreparedSource prepared = PrepareSource(source);
+    EXPECT_EQ(prepared.Form, c.form) << c.file;
+    ASSERT_TRUE(prepared.Bytes.has_value()) << c.file;
+    EXPECT_EQ(*prepared.Bytes, want) << c.file;
+    EXPECT_TRUE(IsSourceReport(source)) << c.file;
+  }
+}
+
+TEST(PrepareSource, ReportInItsOwnFormIsLeftAsItIs) {
+  for (const char* name : {"turn0.rep", "turn1.rep"}) {
+    const PreparedSource prepared = PrepareSource(ReadAll(fs::path(ORV_EXAMPLES) / name));
+    EXPECT_EQ(prepared.Form, SourceForm::kText) << name;
+    EXPECT_FALSE(prepared.Bytes.has_value()) << name;
+  }
+}
+
+// A report that lost only some of its CRs, or has some CR CR LF and some
+// CR LF, is read as it stands: which reading was meant cannot be told.
+TEST(PrepareSource, MixedLineEndsKeepTheirBytes) {
+  const std::string report = Turn1();
+  std::string some_lost = report;
+  for (int k = 0; k < 10; ++k) some_lost.erase(some_lost.find("\r\n"), 1);
+  std::string some_doubled = report;
+  some_doubled.insert(some_doubled.find("\r\n"), "\r");
+  std::string doubled_but_one = ReadAll(fs::path(ORV_TEXT_FORMS) / "crcrlf.rep");
+  doubled_but_one.erase(doubled_but_one.rfind("\r\r\n"), 1);
+  for (const std::string& source : {some_lost, some_doubled, doubled_but_one}) {
+    const PreparedSource prepared = PrepareSource(source);
+    EXPECT_EQ(prepared.Form, SourceForm::kText);
+    EXPECT_FALSE(prepared.Bytes.has_value());
+  }
+}
+
+TEST(PrepareSource, Utf16IsRefused) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    bool utf16;
+  } cases[] = {
+      {"\xFF\xFE"s
+       "O\0r\0"s,
+       true},  // Notepad's "Unicode", little end first
+      {"\xFE\xFF"s
+       "\0O\0r"s,
+       true},
+      {"\xFF\xFE"s, true},
+      {"O\0r\0v\0"s, true},  // no mark
+      {"\0O\0r"s, true},
+      {"O\0\0\0"s, false},  // X 00 Y 00 needs Y other than 0
+      {"\0\0\0O"s, false},
+      {"O\0r"s, false},  // too short to tell
+      {"\xEF\xBB\xBFOrvane"s, false},
+      {"Orvane"s, false},
+      {""s, false},
+  };
+  for (const Case& c : cases) {
+    const PreparedSource prepared = PrepareSource(c.bytes);
+    EXPECT_EQ(prepared.Form == SourceForm::kUtf16, c.utf16) << testing::PrintToString(c.bytes);
+    if (c.utf16) {
+      EXPECT_FALSE(prepared.Bytes.has_value());
+    }
+  }
+}
+
+TEST(PrepareSource, MessageWithoutReportIsReadAsText) {
+  const std::string crlf = "From: a@example.org\r\nSubject: hello\r\n\r\nNo report here.\r\n";
+  PreparedSource prepared = PrepareSource(crlf);
+  EXPECT_EQ(prepared.Form, SourceForm::kText);
+  EXPECT_FALSE(prepared.Bytes.has_value());
+
+  // Saved with LF line ends: read back as any other source would be.
+  prepared = PrepareSource(
+      "\xEF\xBB\xBF"
+      "Subject: hello\n\nNo report here.\n");
+  EXPECT_EQ(prepared.Form, SourceForm::kText);
+  EXPECT_EQ(prepared.Bytes, "Subject: hello\r\n\r\nNo report here.\r\n");
+}
+
+TEST(IsSourceReport, TellsReportsFromOtherFiles) {
+  using namespace std::string_literals;
+  const std::string turn1 = Turn1();
+  struct Case {
+    std::string bytes;
+    bool report;
+  } cases[] = {
+      {turn1, true},
+      {turn1.substr(0, 100), true},  // the first bytes of a long report
+      {ReadAll(fs::path(ORV_TEXT_FORMS) / "mail_forwarded.eml"), true},
+      {"\xFF\xFE"s
+       "O\0r\0"s,
+       true},
+      // The mail's only part with the header line has no status title:
+      // still the player's report.
+      {"Subject: x\r\n\r\nOrvane game Alpha turn 1 Report for Humans\r\nmore\r\n", true},
+      // A converted report, the run's own output.
+      {"\tHumans Report for Orvane KVAR Alpha Turn 1 Dez comz adnaznachna\r\n"
+       "\t\tOrvane KVAR version 3.xx convertion by the orv2kvar developers\r\n\r\n",
+       false},
+      {"Orvane game Alpha turn 1 Report for Humans\r\n", false},  // the header is the last line
+      {"Subject: x\r\n\r\nNo report.\r\n", false},
+      {"", false},
+      {"\x7F"
+       "ELF\2\1\1\0"s,
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSourceReport(c.bytes), c.report) << testing::PrintToString(c.bytes.substr(0, 60));
+  }
+}
+
+}  // namespace
+}  // namespace orv
