@@ -6,12 +6,15 @@
 # the README side by side.
 include(GNUInstallDirs)
 
+# The manual page carries the build's version.
+configure_file(${PROJECT_SOURCE_DIR}/doc/orv2kvar.1.in ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 @ONLY)
+
 if(WIN32)
   install(TARGETS orv2kvar RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 else()
   install(TARGETS orv2kvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/orv2kvar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

@@ -55,7 +55,9 @@ run_turns() {
 }
 
 run_turns "$scratch/linux" "$program"
-banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\nVersion 1.21, free software by the orv2kvar developers'
+# The banner names the version the package was built as.
+version=$(dpkg-deb -f "$deb" Version)
+banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\n'"Version ${version%%-*}, free software by the orv2kvar developers"
 [ "$(cat "$scratch/linux.console0")" = "$banner"$'\nGetting planet positions\nAll done, result in Human000.rep' ] ||
   { fail "turn 0 console:"; cat "$scratch/linux.console0"; }
 # Turn 1 may list the map's planets it did not show between these lines.
