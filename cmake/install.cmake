@@ -17,8 +17,15 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/doc/LICENSE.txt DESTINATION .)
 else()
-  # Debian's machine-readable copyright file, its licence text taken from
-  # LICENSE (from "Permission" on, every line indented, an empty one a ".").
+  # The .deb's own files, which Debian's policy asks for: the manual page and
+  # the changelogs compressed with gzip -9n (no name, no time: the same
+  # bytes on every build), and a machine-readable copyright file.
+  set(ORV_PACKAGE_MAINTAINER "The orv2kvar developers <developers@orv2kvar.invalid>" CACHE STRING
+      "The Maintainer field of the .deb, and the signer of its changelog")
+  set(ORV_DEBIAN_REVISION 1 CACHE STRING "The Debian revision of the .deb's version")
+
+  # The copyright file's licence text is LICENSE's, from "Permission" on,
+  # every line indented, an empty one a ".".
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE orv_license)
   string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" orv_copyright "${orv_license}")
   set(orv_copyright "${CMAKE_MATCH_1}")
@@ -37,10 +44,38 @@ License: Expat
 License: Expat
  ${orv_license}
 ")
+
+  # The Debian changelog has one entry, for this version; what changed is in
+  # the upstream changelog beside it. Its date is SOURCE_DATE_EPOCH's when
+  # that is set, as for a release.
+  string(TIMESTAMP orv_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.Debian @ONLY CONTENT
+"orv2kvar (${PROJECT_VERSION}-${ORV_DEBIAN_REVISION}) unstable; urgency=medium
+
+  * Package of release ${PROJECT_VERSION}; its changes are in changelog.gz.
+
+ -- ${ORV_PACKAGE_MAINTAINER}  ${orv_changelog_date}
+")
+  configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
+
+  find_program(ORV_GZIP gzip REQUIRED)
+  set(orv_gzipped)
+  foreach(name IN ITEMS orv2kvar.1 changelog.Debian changelog)
+    set(file ${PROJECT_BINARY_DIR}/doc/${name})
+    add_custom_command(OUTPUT ${file}.gz COMMAND ${ORV_GZIP} -9nkf ${file} DEPENDS ${file} VERBATIM)
+    list(APPEND orv_gzipped ${file}.gz)
+  endforeach()
+  add_custom_target(orv_package_docs DEPENDS ${orv_gzipped})
+  # Whatever builds the program makes it installable.
+  add_dependencies(orv2kvar orv_package_docs)
+
   install(TARGETS orv2kvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/orv2kvar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/copyright
+                ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz ${PROJECT_BINARY_DIR}/doc/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar)
 endif()
 
 set(CPACK_PACKAGE_NAME orv2kvar)
@@ -57,10 +92,9 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(ORV_PACKAGE_MAINTAINER "The orv2kvar developers" CACHE STRING
-      "The Maintainer field of the .deb")
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORV_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORV_PACKAGE_MAINTAINER}")
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # Follows the summary line as the package's long description.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "orv2kvar reads a plain-text Orvane turn report in the layout of versions 3.5x

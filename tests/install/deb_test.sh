@@ -10,7 +10,8 @@
 set -euo pipefail
 deb=$(realpath "$1")
 zip=${2:+$(realpath "$2")}
-examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+examples=$source_dir/examples
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
@@ -21,12 +22,16 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/orv2kvar
 [ -x "$program" ] || fail "usr/bin/orv2kvar is missing or not executable"
-[ -f "$root/usr/share/man/man1/orv2kvar.1" ] || fail "usr/share/man/man1/orv2kvar.1 is missing"
-[ -f "$root/usr/share/doc/orv2kvar/README.md" ] || fail "usr/share/doc/orv2kvar/README.md is missing"
+for file in usr/share/man/man1/orv2kvar.1.gz usr/share/doc/orv2kvar/README.md \
+            usr/share/doc/orv2kvar/copyright usr/share/doc/orv2kvar/changelog.Debian.gz; do
+  [ -f "$root/$file" ] || fail "$file is missing"
+done
 if command -v man >/dev/null; then
-  man -l "$root/usr/share/man/man1/orv2kvar.1" 2>/dev/null | grep -q '^EXIT STATUS' ||
+  man -l "$root/usr/share/man/man1/orv2kvar.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' ||
     fail "the manual page has no EXIT STATUS section"
 fi
+grep -q '^License: Expat$' "$root/usr/share/doc/orv2kvar/copyright" ||
+  fail "the copyright file names no licence"
 # Depends follows the shared libraries the program needs: the C library
 # always, the C++ runtime only where it is not linked in.
 depends=$(dpkg-deb -f "$deb" Depends)
