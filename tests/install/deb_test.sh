@@ -32,11 +32,21 @@ if command -v man >/dev/null; then
 fi
 grep -q '^License: Expat$' "$root/usr/share/doc/orv2kvar/copyright" ||
   fail "the copyright file names no licence"
+# The newest C library symbol the program needs is at most that of the oldest
+# system the README promises, and Depends asks for exactly that C library.
+oldest=$(grep -o 'glibc [0-9][0-9.]* or later' "$source_dir/README.md" | head -n 1 | cut -d' ' -f2)
+newest=$(objdump -T "$program" | grep -o 'GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
+if [ -z "$oldest" ] || [ -z "$newest" ]; then
+  fail "no glibc version found in the README ($oldest) or the program ($newest)"
+elif [ "$(printf '%s\n' "$newest" "$oldest" | sort -V | tail -n 1)" != "$oldest" ]; then
+  fail "the program needs glibc $newest, newer than the README's glibc $oldest"
+fi
+echo "newest glibc symbol: GLIBC_$newest (the README promises glibc $oldest)"
 # Depends follows the shared libraries the program needs: the C library
 # always, the C++ runtime only where it is not linked in.
 depends=$(dpkg-deb -f "$deb" Depends)
 needed=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-grep -qw libc6 <<< "$depends" || fail "Depends lacks libc6: $depends"
+grep -qF "libc6 (>= $newest)" <<< "$depends" || fail "Depends does not ask for libc6 (>= $newest): $depends"
 for pair in libstdc++.so:libstdc++6 libgcc_s.so:libgcc-s1; do
   lib=${pair%%:*} package=${pair#*:}
   if grep -qF "$lib" <<< "$needed"; then
