@@ -104,4 +104,15 @@ keeping a map file per game that numbers the planets.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
+# The source package (cpack --config CPackSourceConfig.cmake): one tar.gz of
+# the tree, without the build folders, git's files, the page tests' node
+# modules, the example's own output or earlier packages. tools/release.sh
+# makes the release's source archive from git's list of files instead.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME orv2kvar-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES
+    "/\\.git/" "/\\.git$" "^${PROJECT_SOURCE_DIR}/build/" "^${PROJECT_SOURCE_DIR}/out/"
+    "/node_modules/" "^${PROJECT_SOURCE_DIR}/examples/.*\\.map" "^${PROJECT_SOURCE_DIR}/examples/Human"
+    "\\.(tar\\.[A-Za-z]+|tgz|zip|deb)$")
+
 include(CPack)
