@@ -10,12 +10,32 @@ include(GNUInstallDirs)
 configure_file(${PROJECT_SOURCE_DIR}/doc/orv2kvar.1.in ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 @ONLY)
 
 if(WIN32)
-  # What a Windows user opens with Notepad: CR LF line ends.
+  # What a Windows user opens with Notepad, with CR LF line ends: a README of
+  # its own, the licence, and the manual page rendered as text (by groff),
+  # which --help names.
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/doc/LICENSE.txt @ONLY
                  NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+                 ${PROJECT_BINARY_DIR}/doc/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS orv2kvar RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/LICENSE.txt DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/README.txt ${PROJECT_BINARY_DIR}/doc/LICENSE.txt
+          DESTINATION .)
+  find_program(ORV_GROFF groff)
+  if(ORV_GROFF)
+    set(orv_manual ${PROJECT_BINARY_DIR}/doc/MANUAL.txt)
+    add_custom_command(
+      OUTPUT ${orv_manual}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${ORV_GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/orv2kvar.1
+              -DOUT=${orv_manual} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      DEPENDS ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      VERBATIM)
+    add_custom_target(orv_package_docs DEPENDS ${orv_manual})
+    # Whatever builds the program makes it installable.
+    add_dependencies(orv2kvar orv_package_docs)
+    install(FILES ${orv_manual} DESTINATION .)
+  else()
+    message(WARNING "groff not found: the Windows package will lack MANUAL.txt, which --help names")
+  endif()
 else()
   # The .deb's own files, which Debian's policy asks for: the manual page and
   # the changelogs compressed with gzip -9n (no name, no time: the same
@@ -110,9 +130,11 @@ endif()
 # makes the release's source archive from git's list of files instead.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME orv2kvar-${PROJECT_VERSION})
+# The patterns are written into CPack's configuration files and read again
+# there, so their backslashes are doubled once more.
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\.git/" "/\\.git$" "^${PROJECT_SOURCE_DIR}/build/" "^${PROJECT_SOURCE_DIR}/out/"
-    "/node_modules/" "^${PROJECT_SOURCE_DIR}/examples/.*\\.map" "^${PROJECT_SOURCE_DIR}/examples/Human"
-    "\\.(tar\\.[A-Za-z]+|tgz|zip|deb)$")
+    "/\\\\.git/" "/\\\\.git$" "^${PROJECT_SOURCE_DIR}/build/" "^${PROJECT_SOURCE_DIR}/out/"
+    "/node_modules/" "^${PROJECT_SOURCE_DIR}/examples/.*\\\\.map" "^${PROJECT_SOURCE_DIR}/examples/Human"
+    "\\\\.(tar\\\\.[A-Za-z]+|tgz|zip|deb)$")
 
 include(CPack)

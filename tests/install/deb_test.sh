@@ -30,6 +30,8 @@ if command -v man >/dev/null; then
   man -l "$root/usr/share/man/man1/orv2kvar.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' ||
     fail "the manual page has no EXIT STATUS section"
 fi
+[ "$("$program" --help < /dev/null | tail -n 1)" = 'Console messages and exit statuses: see the manual page, orv2kvar(1).' ] ||
+  fail "--help does not name the manual page"
 grep -q '^License: Expat$' "$root/usr/share/doc/orv2kvar/copyright" ||
   fail "the copyright file names no licence"
 # The newest C library symbol the program needs is at most that of the oldest
@@ -95,10 +97,25 @@ map_size=$(stat -c %s "$scratch/linux/Alpha.map" 2>/dev/null || echo 0)
 [ "$map_size" -gt 0 ] && [ $((map_size % 24)) = 0 ] || fail "Alpha.map is $map_size bytes, not whole 24-byte records"
 
 if [ -n "$zip" ]; then
+  # One folder of the zip's own name holds the program and three texts for
+  # Notepad, CR LF throughout.
   unzip -q "$zip" -d "$scratch/zip"
-  exe=$(find "$scratch/zip" -name orv2kvar.exe)
-  [ -n "$exe" ] && [ -n "$(find "$scratch/zip" -name README.md)" ] || fail "the .zip lacks orv2kvar.exe or README.md"
-  if [ -n "$exe" ]; then
+  folder=$scratch/zip/$(basename "$zip" .zip)
+  listing=$(cd "$scratch/zip" && find . -mindepth 1 | sort | tr '\n' ' ')
+  want=$(for f in "" /LICENSE.txt /MANUAL.txt /README.txt /orv2kvar.exe; do
+           echo "./$(basename "$zip" .zip)$f"; done | tr '\n' ' ')
+  [ "$listing" = "$want" ] || fail "the .zip holds $listing"
+  for text in LICENSE.txt MANUAL.txt README.txt; do
+    [ -s "$folder/$text" ] &&
+      perl -0777 -ne 'exit(/\A(?:[^\n]*\r\n)+\z/ && !/\r\r/ ? 0 : 1)' "$folder/$text" ||
+      fail "$text is missing, empty, or has a line that does not end in CR LF"
+  done
+  exe=$folder/orv2kvar.exe
+  if [ -f "$exe" ]; then
+    # --help names the manual as the package ships it.
+    WINEDEBUG=-all wine "$exe" --help < /dev/null > "$scratch/windows.help" 2>/dev/null || true
+    [ "$(tail -n 1 "$scratch/windows.help")" = $'Console messages and exit statuses: see MANUAL.txt beside orv2kvar.exe.' ] ||
+      fail "the Windows --help does not name MANUAL.txt: $(tail -n 1 "$scratch/windows.help")"
     WINEDEBUG=-all run_turns "$scratch/windows" wine "$exe"
     for f in linux.console0 linux.console1 linux/Alpha.map linux/Human000.rep linux/Human001.rep; do
       w=${f/linux/windows}
