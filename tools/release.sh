@@ -21,16 +21,25 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 OUT_DIR [WORK_DIR]" >&2; exit 2; }
-mkdir -p "$1"
-out=$(cd "$1" && pwd)
-[ -z "$(ls -A "$out")" ] || { echo "release: $out is not empty" >&2; exit 2; }
+# A folder of its own, new or empty.
+new_folder() {
+  mkdir -p "$1"
+  [ -z "$(ls -A "$1")" ] || { echo "release: $1 is not empty" >&2; exit 2; }
+  (cd "$1" && pwd)
+}
+out=$(new_folder "$1")
 if [ -n "${2:-}" ]; then
-  rm -rf "$2"
-  mkdir -p "$2"
-  work=$(cd "$2" && pwd)
+  work=$(new_folder "$2")
 else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
+fi
+for tool in git tar gzip cmake ninja g++ dpkg-buildflags dpkg-shlibdeps file groff \
+            x86_64-w64-mingw32-g++ emcc; do
+  command -v "$tool" > /dev/null || { echo "release: $tool is missing" >&2; exit 1; }
+done
+if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
+  echo "release: note: the working tree has changes that are not committed; they are released"
 fi
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}

@@ -34,7 +34,7 @@ echo "the two builds are identical"
 
 deb=$(ls build/release-a/out/*.deb)
 echo "lintian, every tag and override:"
-lintian --info --pedantic --show-overrides "$deb" </dev/null || true
+lintian --display-info --pedantic --show-overrides "$deb" </dev/null || true
 lintian --fail-on error,warning "$deb" </dev/null
 stamp "lintian"
 
