@@ -6,7 +6,16 @@
 # holding the .exe, LICENSE.txt and README.txt side by side.
 include(GNUInstallDirs)
 
-# The manual page carries the build's version.
+# The manual page carries the build's version, and points to the README
+# where the package puts it.
+if(WIN32)
+  set(ORV_SEE_ALSO "README.txt, beside orv2kvar.exe, tells in short how to run the program,
+its files and its exit statuses.")
+else()
+  set(ORV_SEE_ALSO "The README in
+.I /usr/share/doc/orv2kvar
+lists every console message with its exit status.")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/doc/orv2kvar.1.in ${PROJECT_BINARY_DIR}/doc/orv2kvar.1 @ONLY)
 
 if(WIN32)
