@@ -52,9 +52,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${orv_page_dir} ${orv_page_package}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${orv_page_package}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${orv_page_package}/
   COMMAND ${CMAKE_COMMAND} -E tar cf ${orv_page_zip} --format=zip ${orv_page_package}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package}
   DEPENDS ${orv_page_files} ${PROJECT_SOURCE_DIR}/README.md
+          ${PROJECT_SOURCE_DIR}/LICENSE
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Zipping the page as ${orv_page_package}.zip")
 add_custom_target(page_zip ALL DEPENDS ${orv_page_zip})

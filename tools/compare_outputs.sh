@@ -10,7 +10,8 @@
 # turn on a folder without a map (the prompt answered with "x") and with ESC.
 # Every console text, exit status and file left in the folder must be the
 # same byte for byte, but for the F fields of own groups in space that a run
-# draws at random ("#" and a number), which are masked on both sides.
+# draws at random ("#" and a number), which are masked on both sides, and
+# the version in the banner.
 # A program may be a command with arguments ("node orv2kvar.js").
 # Prints one line per difference and a summary; exits 1 on any difference.
 set -euo pipefail
@@ -29,8 +30,13 @@ trap 'rm -rf "$work"' EXIT
 
 # The F field of an own group in space: the 11th field of a row ending in
 # " In_Space"; only a drawn one ("#" and digits) is masked.
+# The banner's version is masked in the console texts, so that two versions
+# of the program compare.
 mask() {
-  sed -E '/ In_Space\r?$/ s/^((([^ ]*) ){10})#[0-9]+ /\1#? /' "$1"
+  case "$1" in
+    */console.*) sed -E '2 s/^Version [^,]*, /Version ?, /' "$1" ;;
+    *) sed -E '/ In_Space\r?$/ s/^((([^ ]*) ){10})#[0-9]+ /\1#? /' "$1" ;;
+  esac
 }
 
 differences=0

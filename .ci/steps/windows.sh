@@ -8,7 +8,7 @@ step_start=$SECONDS
 stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
 
 . .ci/install_missing.sh
-install_missing g++-mingw-w64-x86-64 wine wine64 dpkg-dev file unzip
+install_missing g++-mingw-w64-x86-64 wine wine64 dpkg-dev file unzip groff-base
 stamp "packages"
 
 # The Windows executable and its .zip.

@@ -221,7 +221,7 @@ constexpr std::string_view kHelpLines[] = {
     "brought up to date by every complete run.",
     "  orv2kvar --help      this text",
     "  orv2kvar --version   the version",
-    "Console messages and exit statuses: see the manual page, orv2kvar(1).",
+    "Console messages and exit statuses: see " ORV_MANUAL ".",
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs one golden case against the real program in a fresh directory.
 #
-#   run_case.sh PROGRAM CASE_DIR
+#   run_case.sh PROGRAM CASE_DIR VERSION
+#
+# VERSION is the build's version: "@VERSION@" in a console file stands for it,
+# so that a new version changes no case.
 #
 # A case folder holds:
 #   files/        what the directory holds before the first run. A name ending
@@ -13,7 +16,7 @@
 #                 a single run), each with:
 #     args        the command-line arguments, one a line (none when missing)
 #     stdin       the bytes fed on standard input (none when missing)
-#     console     the exact console output
+#     console     the exact console output, "@VERSION@" standing for VERSION
 #     status      the exit status
 #     expect/     files the directory must hold after the run, named and
 #                 encoded as under files/. No other file may appear.
@@ -35,6 +38,7 @@ if [ -e "$program_file" ]; then
 fi
 program=${program_words[*]}
 case_dir=$(cd "$2" && pwd)
+version=${3:?"run_case.sh: the build's version is the third argument"}
 if [ -f "$case_dir/skip_on_wine" ]; then
   read -r first_word _ <<< "$program"
   case "${first_word##*/}" in
@@ -101,9 +105,11 @@ for run in "${runs[@]}"; do
   if [ "$status" != "$want_status" ]; then
     echo "[$name] exit status $status, expected $want_status"; failed=1
   fi
-  if ! cmp -s "$work/console" "$run/console"; then
+  want_console=$work/want_console
+  if ! sed "s/@VERSION@/$version/g" "$run/console" > "$want_console" ||
+     ! cmp -s "$work/console" "$want_console"; then
     echo "[$name] console differs (--- expected, +++ actual):"
-    diff -u "$run/console" "$work/console" | tail -n +3; failed=1
+    diff -u "$want_console" "$work/console" | tail -n +3; failed=1
   fi
   if [ -s "$work/stderr" ]; then
     echo "[$name] unexpected standard error output:"; cat "$work/stderr"; failed=1

@@ -10,7 +10,8 @@
 set -euo pipefail
 deb=$(realpath "$1")
 zip=${2:+$(realpath "$2")}
-examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+examples=$source_dir/examples
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
@@ -21,17 +22,33 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/orv2kvar
 [ -x "$program" ] || fail "usr/bin/orv2kvar is missing or not executable"
-[ -f "$root/usr/share/man/man1/orv2kvar.1" ] || fail "usr/share/man/man1/orv2kvar.1 is missing"
-[ -f "$root/usr/share/doc/orv2kvar/README.md" ] || fail "usr/share/doc/orv2kvar/README.md is missing"
+for file in usr/share/man/man1/orv2kvar.1.gz usr/share/doc/orv2kvar/README.md \
+            usr/share/doc/orv2kvar/copyright usr/share/doc/orv2kvar/changelog.Debian.gz; do
+  [ -f "$root/$file" ] || fail "$file is missing"
+done
 if command -v man >/dev/null; then
-  man -l "$root/usr/share/man/man1/orv2kvar.1" 2>/dev/null | grep -q '^EXIT STATUS' ||
+  man -l "$root/usr/share/man/man1/orv2kvar.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' ||
     fail "the manual page has no EXIT STATUS section"
 fi
+[ "$("$program" --help < /dev/null | tail -n 1)" = 'Console messages and exit statuses: see the manual page, orv2kvar(1).' ] ||
+  fail "--help does not name the manual page"
+grep -q '^License: Expat$' "$root/usr/share/doc/orv2kvar/copyright" ||
+  fail "the copyright file names no licence"
+# The newest C library symbol the program needs is at most that of the oldest
+# system the README promises, and Depends asks for exactly that C library.
+oldest=$(grep -o 'glibc [0-9][0-9.]* or later' "$source_dir/README.md" | head -n 1 | cut -d' ' -f2)
+newest=$(objdump -T "$program" | grep -o 'GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
+if [ -z "$oldest" ] || [ -z "$newest" ]; then
+  fail "no glibc version found in the README ($oldest) or the program ($newest)"
+elif [ "$(printf '%s\n' "$newest" "$oldest" | sort -V | tail -n 1)" != "$oldest" ]; then
+  fail "the program needs glibc $newest, newer than the README's glibc $oldest"
+fi
+echo "newest glibc symbol: GLIBC_$newest (the README promises glibc $oldest)"
 # Depends follows the shared libraries the program needs: the C library
 # always, the C++ runtime only where it is not linked in.
 depends=$(dpkg-deb -f "$deb" Depends)
 needed=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-grep -qw libc6 <<< "$depends" || fail "Depends lacks libc6: $depends"
+grep -qF "libc6 (>= $newest)" <<< "$depends" || fail "Depends does not ask for libc6 (>= $newest): $depends"
 for pair in libstdc++.so:libstdc++6 libgcc_s.so:libgcc-s1; do
   lib=${pair%%:*} package=${pair#*:}
   if grep -qF "$lib" <<< "$needed"; then
@@ -55,7 +72,9 @@ run_turns() {
 }
 
 run_turns "$scratch/linux" "$program"
-banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\nVersion 1.21, free software by the orv2kvar developers'
+# The banner names the version the package was built as.
+version=$(dpkg-deb -f "$deb" Version)
+banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\n'"Version ${version%%-*}, free software by the orv2kvar developers"
 [ "$(cat "$scratch/linux.console0")" = "$banner"$'\nGetting planet positions\nAll done, result in Human000.rep' ] ||
   { fail "turn 0 console:"; cat "$scratch/linux.console0"; }
 # Turn 1 may list the map's planets it did not show between these lines.
@@ -78,10 +97,25 @@ map_size=$(stat -c %s "$scratch/linux/Alpha.map" 2>/dev/null || echo 0)
 [ "$map_size" -gt 0 ] && [ $((map_size % 24)) = 0 ] || fail "Alpha.map is $map_size bytes, not whole 24-byte records"
 
 if [ -n "$zip" ]; then
+  # One folder of the zip's own name holds the program and three texts for
+  # Notepad, CR LF throughout.
   unzip -q "$zip" -d "$scratch/zip"
-  exe=$(find "$scratch/zip" -name orv2kvar.exe)
-  [ -n "$exe" ] && [ -n "$(find "$scratch/zip" -name README.md)" ] || fail "the .zip lacks orv2kvar.exe or README.md"
-  if [ -n "$exe" ]; then
+  folder=$scratch/zip/$(basename "$zip" .zip)
+  listing=$(cd "$scratch/zip" && find . -mindepth 1 | sort | tr '\n' ' ')
+  want=$(for f in "" /LICENSE.txt /MANUAL.txt /README.txt /orv2kvar.exe; do
+           echo "./$(basename "$zip" .zip)$f"; done | tr '\n' ' ')
+  [ "$listing" = "$want" ] || fail "the .zip holds $listing"
+  for text in LICENSE.txt MANUAL.txt README.txt; do
+    [ -s "$folder/$text" ] &&
+      perl -0777 -ne 'exit(/\A(?:[^\n]*\r\n)+\z/ && !/\r\r/ ? 0 : 1)' "$folder/$text" ||
+      fail "$text is missing, empty, or has a line that does not end in CR LF"
+  done
+  exe=$folder/orv2kvar.exe
+  if [ -f "$exe" ]; then
+    # --help names the manual as the package ships it.
+    WINEDEBUG=-all wine "$exe" --help < /dev/null > "$scratch/windows.help" 2>/dev/null || true
+    [ "$(tail -n 1 "$scratch/windows.help")" = $'Console messages and exit statuses: see MANUAL.txt beside orv2kvar.exe.' ] ||
+      fail "the Windows --help does not name MANUAL.txt: $(tail -n 1 "$scratch/windows.help")"
     WINEDEBUG=-all run_turns "$scratch/windows" wine "$exe"
     for f in linux.console0 linux.console1 linux/Alpha.map linux/Human000.rep linux/Human001.rep; do
       w=${f/linux/windows}
