@@ -89,17 +89,15 @@ void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
 
 void FlushTarget(Run& run) {
   if (run.TargetBuffer.empty()) return;
-  std::string reason;
-  const bool written = run.Io.AppendTarget(run.TargetBuffer, reason);
-  run.TargetBuffer.clear();  // never written twice, even when writing fails
-  if (!written) {
-    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
-  }
+  // Never written twice, even when writing fails; the buffer keeps its room.
+  struct ClearWhenDone {
+    std::string& Buffer;
+    ~ClearWhenDone() { Buffer.clear(); }
+  } clear{run.TargetBuffer};
+  run.Outlet.WriteTarget(run.TargetBuffer);
 }
 
-void SeedRandom(Run& run) {
-  run.RandomState = run.Options.RandomSeed ? *run.Options.RandomSeed : run.Io.TimeOfDay();
-}
+void SeedRandom(Run& run) { run.RandomState = run.Outlet.RandomSeed(); }
 
 int RandomPlanet(Run& run, int n) {
   if (n < 1) return 0;
