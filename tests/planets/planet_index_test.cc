@@ -36,7 +36,9 @@ std::int16_t ScanByName(const PlanetTables& p, std::string_view name) {
 std::int16_t Found(StepRun& step, auto&& search, int code) {
   std::int16_t found = kNone;
   const int status = step.Do([&](orv::Run&) { found = search(); });
-  if (status != 0) EXPECT_EQ(status, code);
+  if (status != 0) {
+    EXPECT_EQ(status, code);
+  }
   return found;
 }
 

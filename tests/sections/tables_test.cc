@@ -92,7 +92,9 @@ TEST(FindStatusTable, NeedsTheTitleAndThenItsColumnLetters) {
     const FoundLine line = FindStatusTable(report);
     EXPECT_EQ(line.has_value(), c.found) << c.report;
     EXPECT_EQ(line.value_or(""), c.line) << c.report;
-    if (c.found) EXPECT_EQ(report.NextLine(), "row") << c.report;
+    if (c.found) {
+      EXPECT_EQ(report.NextLine(), "row") << c.report;
+    }
   }
 }
 

@@ -227,7 +227,9 @@ TEST(FindLineEnd, TextMustEndTheLine) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
     const FoundLine line = FindLineEnd(report, "Planets", SearchFrom::kCurrentLine);
     EXPECT_EQ(line.has_value(), c.want) << "line \"" << c.line << "\"";
-    if (c.want) EXPECT_EQ(line, c.line);
+    if (c.want) {
+      EXPECT_EQ(line, c.line);
+    }
   }
 }
 
