@@ -124,7 +124,7 @@ std::string_view FindHeaderLine(SourceReport& source) {
 // anything is created. Names are compared by the places they lead to, so that
 // "./Alpha.map" or a link to it is the map even before the map exists.
 void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
-  const std::string game(run.GameName.view());
+  const std::string game(run.GameName.View());
   if (HasUnsafeCharacter(game) || IsDeviceName(game)) {
     FailWith(kStatusDataErr, "Unsafe file name in report header: " + game);
   }
@@ -139,7 +139,7 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   if (!name_made) {
     c.TargetName = args[1];
   } else {
-    std::string prefix(run.RaceName.view().substr(0, kTargetRacePrefix));
+    std::string prefix(run.RaceName.View().substr(0, kTargetRacePrefix));
     if (HasUnsafeCharacter(prefix)) {
       FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
     }

@@ -26,7 +26,7 @@ struct BattleState {
 void ConvertListingLine(Run& run, std::string_view line, const WordViews& w, BattleState& state) {
   if (w[1].empty()) WriteLine(run, "");
   if (w[2] == "Groups") {
-    state.GroupOwner = w[1] == "Your" ? run.RaceName.view() : w[1];
+    state.GroupOwner = w[1] == "Your" ? run.RaceName.View() : w[1];
     WriteLine(run, line);
   }
   if (w[4] == "W") WriteLine(run, line);
@@ -80,13 +80,13 @@ void ConvertBattles(Run& run) {
 
     WriteLine(run, "\t\tBattle Protocol");
     WriteLine(run, "");
-    std::string protocol(state.FiringRace.view());
+    std::string protocol(state.FiringRace.View());
     protocol += " ";
-    protocol += state.FiringType.view();
+    protocol += state.FiringType.View();
     protocol += " fires on ";
-    protocol += state.TargetRace.view();
+    protocol += state.TargetRace.View();
     protocol += " ";
-    protocol += state.TargetType.view();
+    protocol += state.TargetType.View();
     protocol += " : Destroyed";
     WriteLine(run, protocol);
     WriteLine(run, "");

@@ -25,7 +25,7 @@ std::string BombingRow(const WordViews& w, std::int16_t planet) {
     fields.Append(" ");
     fields.Append(w[k]);
   }
-  return std::string(fields.view()) + " " + std::string(w[4]) + " Wiped";
+  return std::string(fields.View()) + " " + std::string(w[4]) + " Wiped";
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ void WriteTargetHeader(Run& run) {
   run.TargetSize = static_cast<std::int16_t>(2 * run.SourceSize + 10);
 
   std::string line = "\t";
-  line += run.RaceName.view();
+  line += run.RaceName.View();
   line += " Report for Orvane KVAR ";
-  line += run.GameName.view();
+  line += run.GameName.View();
   line += " Turn ";
   line += IntText(run.TurnNumber);
   line += " Dez comz adnaznachna";

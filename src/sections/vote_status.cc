@@ -46,12 +46,12 @@ void ConvertVoteAndStatus(Run& run) {
     SplitWords(run.Source.NextLine(), words);
     const Real48 votes = RowVotes(words);
     total_votes = StoreReal(RealValue(total_votes) + RealValue(votes));
-    if (words[1] == run.RaceName.view()) own_votes = votes;
+    if (words[1] == run.RaceName.View()) own_votes = votes;
   }
   WriteLine(run, "\t\tYour vote:");
   WriteLine(run, "");
   WriteLine(run, "R   V");
-  WriteLine(run, std::string(run.RaceName.view()) + " " + RealText(own_votes, 1, 2));
+  WriteLine(run, std::string(run.RaceName.View()) + " " + RealText(own_votes, 1, 2));
   WriteLine(run, "");
   WriteLine(run, "\t\tStatus of Players (total " + RealText(total_votes, 1, 2) + " votes)");
   WriteLine(run, "");
