@@ -10,23 +10,10 @@ std::string SystemReason(int error) { return std::generic_category().message(err
 
 }  // namespace
 
-std::string InMemoryHost::ConsoleText() const {
-  std::string out;
-  for (const std::string& line : Console) out += line + "\n";
-  return out;
-}
-
-void InMemoryHost::PrintLine(std::string_view line) { Console.emplace_back(line); }
-
-int InMemoryHost::ReadKey() {
-  if (!KeyReadAfter) KeyReadAfter = Console.size();
-  return key_pos_ < Keys.size() ? static_cast<unsigned char>(Keys[key_pos_++]) : -1;
-}
-
 Host::ReadResult InMemoryHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                         std::string& bytes, std::string& reason) {
   Log.push_back("read " + name);
-  const auto it = name.empty() ? Files.end() : Files.find(name);  // a file has a name
+  const auto it = name.empty() ? Files.end() : Files.find(name);
   if (it == Files.end()) {
     reason = SystemReason(ENOENT);
     return ReadResult::kMissing;
@@ -36,22 +23,12 @@ Host::ReadResult InMemoryHost::ReadFile(const std::string& name, const ReadLimit
   return ReadResult::kOk;
 }
 
-// Written whole in one step: there is no temporary file to make.
 bool InMemoryHost::ReplaceFile(const std::string& name, const std::string&, std::string_view bytes,
                                std::string&) {
   Log.push_back("replace " + name);
   Files[name] = std::string(bytes);
   MapReplaced = name;
   return true;
-}
-
-std::string InMemoryHost::ResolveLinks(const std::string& name) {
-  const auto it = Links.find(name);
-  return it == Links.end() ? name : it->second;
-}
-
-bool InMemoryHost::SamePlace(const std::string& a, const std::string& b) {
-  return ResolveLinks(a) == b;
 }
 
 Host::LockResult InMemoryHost::LockFile(const std::string& name, bool wait, std::string&) {
@@ -61,14 +38,7 @@ Host::LockResult InMemoryHost::LockFile(const std::string& name, bool wait, std:
   return LockResult::kLocked;
 }
 
-void InMemoryHost::UnlockFile() {
-  if (lock_held_) Log.push_back("unlock");
-  lock_held_ = false;
-}
-
 bool InMemoryHost::CreateTarget(const std::string& name, bool, std::string& reason) {
-  // One folder with no folders in it, as the command line finds a new
-  // directory: a name must name a file there.
   if (name == "." || name == "..") {
     reason = SystemReason(EISDIR);
     return false;
@@ -81,17 +51,6 @@ bool InMemoryHost::CreateTarget(const std::string& name, bool, std::string& reas
   TargetName = name;
   Files[name].clear();
   target_open_ = true;
-  return true;
-}
-
-bool InMemoryHost::AppendTarget(std::string_view bytes, std::string&) {
-  if (!target_open_) return false;
-  Files[TargetName].append(bytes);
-  return true;
-}
-
-bool InMemoryHost::CloseTarget(std::string&) {
-  target_open_ = false;
   return true;
 }
 

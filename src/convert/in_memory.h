@@ -40,22 +40,51 @@ class InMemoryHost : public Host {
 
   bool LockHeld() const { return lock_held_; }
   // The console lines, each followed by "\n".
-  std::string ConsoleText() const;
+  std::string ConsoleText() const {
+    std::string out;
+    for (const std::string& line : Console) out += line + "\n";
+    return out;
+  }
 
-  void PrintLine(std::string_view line) override;
-  int ReadKey() override;
+  void PrintLine(std::string_view line) override { Console.emplace_back(line); }
+  int ReadKey() override {
+    if (!KeyReadAfter) KeyReadAfter = Console.size();
+    return key_pos_ < Keys.size() ? static_cast<unsigned char>(Keys[key_pos_++]) : -1;
+  }
+  unsigned long long TimeOfDay() override { return Clock; }
+
+  // A file needs a name: "" is never found.
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
+  // Written whole in one step: there is no temporary file to make.
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override;
-  std::string ResolveLinks(const std::string& name) override;
-  bool SamePlace(const std::string& a, const std::string& b) override;
+  std::string ResolveLinks(const std::string& name) override {
+    const auto it = Links.find(name);
+    return it == Links.end() ? name : it->second;
+  }
+  bool SamePlace(const std::string& a, const std::string& b) override {
+    return ResolveLinks(a) == b;
+  }
+
   LockResult LockFile(const std::string& name, bool wait, std::string& reason) override;
-  void UnlockFile() override;
+  void UnlockFile() override {
+    if (lock_held_) Log.push_back("unlock");
+    lock_held_ = false;
+  }
+
+  // One folder with no folders in it, as the command line finds a new
+  // directory: a name must name a file there.
   bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override;
-  bool AppendTarget(std::string_view bytes, std::string& reason) override;
-  bool CloseTarget(std::string& reason) override;
-  unsigned long long TimeOfDay() override { return Clock; }
+  bool AppendTarget(std::string_view bytes, std::string&) override {
+    if (!target_open_) return false;
+    Files[TargetName].append(bytes);
+    return true;
+  }
+  bool CloseTarget(std::string&) override {
+    target_open_ = false;
+    return true;
+  }
 
  private:
   std::size_t key_pos_ = 0;
