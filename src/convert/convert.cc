@@ -88,6 +88,17 @@ class Conversion : public RunOutlet {
   ConvertOptions options_;
 };
 
+// The console lines of a file that cannot be used, each written here once.
+[[noreturn]] void CannotReadSource(const Conversion& c, std::string_view why) {
+  FailWith(kStatusIoErr, "Cannot read source report " + c.SourceName + ": " + std::string(why));
+}
+[[noreturn]] void CannotReadMap(const Conversion& c, std::string_view why) {
+  FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": " + std::string(why));
+}
+[[noreturn]] void UnsafeName(const std::string& name) {
+  FailWith(kStatusDataErr, "Unsafe file name in report header: " + name);
+}
+
 void ReadSource(Conversion& c, SourceReport& source) {
   std::string bytes, reason;
   switch (c.Io.ReadFile(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
@@ -100,9 +111,9 @@ void ReadSource(Conversion& c, SourceReport& source) {
     case Host::ReadResult::kNotRegular:
       Fail(2);
     case Host::ReadResult::kTooLarge:
-      FailWith(kStatusIoErr, "Cannot read source report " + c.SourceName + ": larger than 1 GiB");
+      CannotReadSource(c, "larger than 1 GiB");
     case Host::ReadResult::kError:
-      FailWith(kStatusIoErr, "Cannot read source report " + c.SourceName + ": " + reason);
+      CannotReadSource(c, reason);
   }
 }
 
@@ -126,7 +137,7 @@ std::string_view FindHeaderLine(SourceReport& source) {
 void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
   const std::string game(run.GameName.View());
   if (HasUnsafeCharacter(game) || IsDeviceName(game)) {
-    FailWith(kStatusDataErr, "Unsafe file name in report header: " + game);
+    UnsafeName(game);
   }
   c.MapName = game + ".map";
   // A map that is a symbolic link stays one: the file it leads to is
@@ -141,7 +152,7 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   } else {
     std::string prefix(run.RaceName.View().substr(0, kTargetRacePrefix));
     if (HasUnsafeCharacter(prefix)) {
-      FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
+      UnsafeName(prefix);
     }
     c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
   }
@@ -219,10 +230,10 @@ bool MakePlanetTables(Conversion& c, Run& run) {
     case Host::ReadResult::kTooLarge:
       FailWith(kStatusDataErr, std::string(kTooManyPlanets));
     case Host::ReadResult::kNotRegular:
-      FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": not a regular file");
+      CannotReadMap(c, "not a regular file");
     case Host::ReadResult::kCannotOpen:
     case Host::ReadResult::kError:
-      FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": " + reason);
+      CannotReadMap(c, reason);
   }
   return false;
 }
