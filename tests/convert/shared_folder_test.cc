@@ -9,6 +9,7 @@
 #include "convert/convert.h"
 #include "convert/in_memory.h"
 #include "support/crlf.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -56,6 +57,21 @@ TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
   const std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
                                       "create out.rep", "unlock"};
   EXPECT_EQ(host.Log, want);
+  EXPECT_EQ(host.Files["Alpha.map"], updated);
+}
+
+// A part record at the end of a loaded map is dropped by writing the map,
+// even when its whole records stay as they were.
+TEST(MapSave, APartRecordAtTheEndIsWrittenAway) {
+  InMemoryHost host;
+  host.Files["r.rep"] = Report();
+  host.Files["Alpha.map"] = kMap;
+  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
+  const std::string updated = host.Files["Alpha.map"];
+  host.Files["Alpha.map"] = updated + "xyz";
+  host.Log.clear();
+  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
+  EXPECT_EQ(host.Log.at(4), "replace Alpha.map");
   EXPECT_EQ(host.Files["Alpha.map"], updated);
 }
 
@@ -108,26 +124,22 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
       {"COM0", false}, {"COM10", false},   {"x.con", false}, {"Alpha", false},
   };
   for (const Case& c : cases) {
-    InMemoryHost host;
-    host.Files["r.rep"] = Report(c.game, 0);
-    const int status = ConvertReport(host, {"r.rep", "out.rep"});
+    const MemoryResult r = ConvertBytes(Report(c.game, 0));
     if (c.refused) {
-      EXPECT_EQ(status, kStatusDataErr) << c.game;
-      EXPECT_EQ(LastLine(host), "Unsafe file name in report header: " + c.game);
-      EXPECT_EQ(host.Files.size(), 1u) << c.game;  // nothing written
+      EXPECT_EQ(r.Status, kStatusDataErr) << c.game;
+      EXPECT_EQ(r.Console.back(), "Unsafe file name in report header: " + c.game);
+      EXPECT_FALSE(r.Target || r.Map) << c.game;  // nothing written
     } else {
-      EXPECT_EQ(status, 0) << c.game;
+      EXPECT_EQ(r.Status, 0) << c.game;
     }
   }
   // The race's part of a made-up target name is checked for the characters only.
-  InMemoryHost con;
-  con.Files["r.rep"] = Report("Alpha", 0, "Con");
-  EXPECT_EQ(ConvertReport(con, {"r.rep"}), 0);
+  const MemoryResult con = ConvertBytes(Report("Alpha", 0, "Con"), {}, std::nullopt);
+  EXPECT_EQ(con.Status, 0);
   EXPECT_EQ(con.TargetName, "Con000.rep");
-  InMemoryHost colon;
-  colon.Files["r.rep"] = Report("Alpha", 0, "Ka:ro");
-  EXPECT_EQ(ConvertReport(colon, {"r.rep"}), kStatusDataErr);
-  EXPECT_EQ(LastLine(colon), "Unsafe file name in report header: Ka:ro");
+  const MemoryResult colon = ConvertBytes(Report("Alpha", 0, "Ka:ro"), {}, std::nullopt);
+  EXPECT_EQ(colon.Status, kStatusDataErr);
+  EXPECT_EQ(colon.Console.back(), "Unsafe file name in report header: Ka:ro");
 }
 
 TEST(NameFiles, TargetOrSourceAtOneOfTheMapsNames) {

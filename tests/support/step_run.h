@@ -1,5 +1,5 @@
 // The test toolkit: a run over given report text, for the steps and the
-// planet layer, and a whole conversion in memory over given report text.
+// planet layer, and a whole conversion in memory of given report bytes.
 //
 // A StepRun has no host: what the steps write stays in memory, the random
 // seed is fixed, and a step that ends the run gives its status instead of
@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,15 +86,14 @@ class StepRun : public RunOutlet {
   std::string written_;
 };
 
-// A whole conversion of `report` (LF line ends, made CR LF) named "r.rep",
-// with the given map files and target name: console, status, target and
-// map come back. The random numbers are seeded with 1.
-inline MemoryResult ConvertText(std::string_view report,
-                                std::map<std::string, std::string> maps = {},
-                                std::optional<std::string> target = "out.rep", int key = -1) {
+// A whole conversion in memory of the report `bytes` (see WithCrLf) named
+// "r.rep", with the given map files, target name and key: console, status,
+// target and map come back. The random numbers are seeded with 1.
+inline MemoryResult ConvertBytes(std::string bytes, std::map<std::string, std::string> maps = {},
+                                 std::optional<std::string> target = "out.rep", int key = -1) {
   MemoryInput input;
   input.SourceName = "r.rep";
-  input.SourceBytes = WithCrLf(report);
+  input.SourceBytes = std::move(bytes);
   input.TargetName = std::move(target);
   input.MapFiles = std::move(maps);
   input.Key = key;
