@@ -32,7 +32,7 @@ std::string Convert(int moved = -1) {
   step.LoadBytes(Example("turn1.rep"));
   orv::Run& run = step.run();
   WordViews header;
-  SplitWords(step.NextLine(), header);
+  SplitWords(step.Source().NextLine(), header);
   run.RaceName.Assign(header[8]);
   run.GameName.Assign(header[3]);
   run.TurnNumber = static_cast<std::int16_t>(ToInt(header[5]));
