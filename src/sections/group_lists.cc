@@ -21,6 +21,8 @@ struct OwnLayout {
 
 // The words of an own row that the target's row takes: up to the R column.
 constexpr std::size_t kOwnRowWordsRead = 12;
+// The words every own row begins with as they stand: # to M.
+constexpr std::size_t kOwnRowWordsKept = 10;
 
 // A row of the own table in the target's columns. A group in space in a
 // table without an O column gets a planet number drawn at random from the
@@ -30,7 +32,7 @@ std::string OwnRow(Run& run, const WordViews& w, const OwnLayout& layout) {
   const std::string_view l_field = layout.HasF ? w[11] : "-";
   std::string line;
   line.reserve(kMaxLineLength);
-  for (std::size_t k = 1; k <= 10; ++k) {
+  for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) {
     line += w[k];
     line += ' ';
   }

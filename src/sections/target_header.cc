@@ -6,6 +6,14 @@
 
 namespace orv {
 
+namespace {
+
+// The target's field: twice the source's, and a margin around it.
+constexpr int kTargetSizeFactor = 2;
+constexpr int kTargetSizeMargin = 10;
+
+}  // namespace
+
 void WriteTargetHeader(Run& run) {
   SourceReport& source = run.Source;
   if (!FindStatusTable(source)) Fail(99);
@@ -21,7 +29,8 @@ void WriteTargetHeader(Run& run) {
   std::string_view size = WordAt(source.NextLine(), 2);
   size = size.substr(0, size.find_first_of(".,"));
   run.SourceSize = static_cast<std::int16_t>(ToInt(size));
-  run.TargetSize = static_cast<std::int16_t>(2 * run.SourceSize + 10);
+  run.TargetSize =
+      static_cast<std::int16_t>(kTargetSizeFactor * run.SourceSize + kTargetSizeMargin);
 
   std::string line = "\t";
   line += run.RaceName.View();

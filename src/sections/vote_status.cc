@@ -12,8 +12,10 @@ namespace orv {
 namespace {
 
 // A race's votes: its P column (word 6) in thousands.
+constexpr int kPerVote = 1000;
+
 Real48 RowVotes(const WordViews& words) {
-  return StoreReal(RealValue(ToReal(words[6])) / ExtendedReal(1000));
+  return StoreReal(RealValue(ToReal(words[6])) / ExtendedReal(kPerVote));
 }
 
 // A status row with the race's votes after it, cut at 255 characters. The own
