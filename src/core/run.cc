@@ -76,16 +76,31 @@ void WriteLine(Run& run, std::string_view line) {
   EndLine(run, buffer);
 }
 
-void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
+namespace {
+
+std::string_view View(std::string_view part) { return part; }
+std::string_view View(const LineParts::Part& part) { return {part.Data, part.Size}; }
+
+// Appends the parts from `first` to `last` as one line.
+template <typename Part>
+void WriteParts(Run& run, const Part* first, const Part* last) {
   std::string& buffer = Buffer(run);
   std::size_t length = 0;
-  for (std::string_view part : parts) length += part.size();
+  for (const Part* part = first; part != last; ++part) length += View(*part).size();
   const std::size_t at = buffer.size();
   buffer.resize(at + length);
   char* out = buffer.data() + at;
-  for (std::string_view part : parts) out = CopyPart(out, part);
+  for (const Part* part = first; part != last; ++part) out = CopyPart(out, View(*part));
   EndLine(run, buffer);
 }
+
+}  // namespace
+
+void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
+  WriteParts(run, parts.begin(), parts.end());
+}
+
+void WriteLine(Run& run, const LineParts& parts) { WriteParts(run, parts.begin(), parts.end()); }
 
 void FlushTarget(Run& run) {
   if (run.TargetBuffer.empty()) return;

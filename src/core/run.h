@@ -6,6 +6,7 @@
 // target report, prints the error's console line and returns its exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -83,6 +84,33 @@ void WriteLine(Run& run, std::string_view line);
 // Appends one line made of `parts`, one after the other, and its CR LF: a
 // line built of pieces goes straight into the target buffer.
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts);
+
+// A line of up to kMaxParts parts, gathered before it is written: for a row
+// converter that makes its line of pieces that stand elsewhere (words of the
+// row, fixed texts), so that they are copied once, into the target.
+class LineParts {
+ public:
+  static constexpr std::size_t kMaxParts = 32;
+
+  // One part: where it stands and how long it is. Left uninitialised until
+  // it is added, since a row is gathered anew for every line.
+  struct Part {
+    const char* Data;
+    std::size_t Size;
+  };
+
+  LineParts& operator<<(std::string_view part) {
+    parts_[count_++] = Part{part.data(), part.size()};
+    return *this;
+  }
+  const Part* begin() const { return parts_; }
+  const Part* end() const { return parts_ + count_; }
+
+ private:
+  Part parts_[kMaxParts];
+  std::size_t count_ = 0;
+};
+void WriteLine(Run& run, const LineParts& parts);
 // Hands what is buffered to the outlet.
 void FlushTarget(Run& run);
 

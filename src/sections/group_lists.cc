@@ -24,35 +24,26 @@ constexpr std::size_t kOwnRowWordsRead = 12;
 // The words every own row begins with as they stand: # to M.
 constexpr std::size_t kOwnRowWordsKept = 10;
 
-// A row of the own table in the target's columns. A group in space in a
-// table without an O column gets a planet number drawn at random from the
-// run's generator, one draw a row.
-std::string OwnRow(Run& run, const WordViews& w, const OwnLayout& layout) {
+// A row of the own table in the target's columns, as parts that stand in the
+// row or in `drawn`. A group in space in a table without an O column gets a
+// planet number drawn at random from the run's generator, one draw a row.
+LineParts OwnRow(Run& run, const WordViews& w, const OwnLayout& layout, std::string& drawn) {
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
   const std::string_view l_field = layout.HasF ? w[11] : "-";
-  std::string line;
-  line.reserve(kMaxLineLength);
-  for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) {
-    line += w[k];
-    line += ' ';
-  }
+  const std::string_view sp = " ";
+  LineParts line;
+  for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line << w[k] << sp;
   if (r_word.empty()) {
-    line += "- - 0 0 ";
-    line += l_field;
-    line += " In_Orbit";
+    line << "- - 0 0 " << l_field << " In_Orbit";
     return line;
   }
   if (layout.HasO) {
-    line += w[12];
+    line << w[12];
   } else {
-    line += '#';
-    line += IntText(RandomPlanet(run, run.Planets.Count()));
+    drawn = IntText(RandomPlanet(run, run.Planets.Count()));
+    line << "#" << drawn;
   }
-  line += ' ';
-  line += r_word;
-  line += " 0 0 ";
-  line += l_field;
-  line += " In_Space";
+  line << sp << r_word << " 0 0 " << l_field << " In_Space";
   return line;
 }
 
@@ -64,8 +55,9 @@ void ConvertOwnTable(Run& run, std::string_view columns) {
   WriteLine(run, "");
   WriteLine(run, "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
   SeedRandom(run);
+  std::string drawn;  // the number drawn for the row being written
   ConvertRows(
-      run, [&](std::string_view, const WordViews& w) { return OwnRow(run, w, layout); },
+      run, [&](std::string_view, const WordViews& w) { return OwnRow(run, w, layout, drawn); },
       kOwnRowWordsRead);
 }
 
@@ -73,9 +65,16 @@ void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, heading);
   WriteLine(run, "");
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-  // Another race's row as it stands, with two zero columns after it.
-  ConvertRows(run,
-              [](std::string_view row, const WordViews&) { return std::string(row) + " 0 0"; });
+  // Another race's row as it stands, with two zero columns after it; its
+  // words are not read.
+  ConvertRows(
+      run,
+      [](std::string_view row, const WordViews&) {
+        LineParts line;
+        line << row << " 0 0";
+        return line;
+      },
+      0);
 }
 
 }  // namespace
