@@ -44,7 +44,9 @@ TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
   EXPECT_EQ(host.Log, want);
 }
 
-// The second run finds the map as the first left it: nothing to write.
+// The second run finds the map as the first left it: nothing to write. A
+// part record at the end of a loaded map is dropped by writing the map, even
+// when its whole records stay as they were.
 TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
   InMemoryHost host;
   host.Files["r.rep"] = Report();
@@ -52,27 +54,16 @@ TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
   ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
   const std::string updated = host.Files["Alpha.map"];
   ASSERT_NE(updated, kMap);  // the first run stored the planet's size and resources
-  host.Log.clear();
-  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-  const std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
-                                      "create out.rep", "unlock"};
-  EXPECT_EQ(host.Log, want);
-  EXPECT_EQ(host.Files["Alpha.map"], updated);
-}
-
-// A part record at the end of a loaded map is dropped by writing the map,
-// even when its whole records stay as they were.
-TEST(MapSave, APartRecordAtTheEndIsWrittenAway) {
-  InMemoryHost host;
-  host.Files["r.rep"] = Report();
-  host.Files["Alpha.map"] = kMap;
-  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-  const std::string updated = host.Files["Alpha.map"];
-  host.Files["Alpha.map"] = updated + "xyz";
-  host.Log.clear();
-  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-  EXPECT_EQ(host.Log.at(4), "replace Alpha.map");
-  EXPECT_EQ(host.Files["Alpha.map"], updated);
+  for (const std::string tail : {"", "xyz"}) {
+    host.Files["Alpha.map"] = updated + tail;
+    host.Log.clear();
+    ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
+    std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
+                                  "create out.rep", "unlock"};
+    if (!tail.empty()) want.insert(want.end() - 1, "replace Alpha.map");
+    EXPECT_EQ(host.Log, want) << tail;
+    EXPECT_EQ(host.Files["Alpha.map"], updated);
+  }
 }
 
 TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
