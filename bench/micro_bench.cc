@@ -77,10 +77,10 @@ template <typename Search>
 void RunSearch(benchmark::State& state, std::string_view wanted, Search search) {
   SourceReport report(ReportWith(wanted, kRows));
   const std::int64_t bytes = static_cast<std::int64_t>(ReportWith(wanted, kRows).size());
-  Text line;
   for (auto _ : state) {
     report.Rewind();
-    if (!search(report, line)) state.SkipWithError("not found");
+    const FoundLine line = search(report);
+    if (!line) state.SkipWithError("not found");
     benchmark::DoNotOptimize(line);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
@@ -88,29 +88,26 @@ void RunSearch(benchmark::State& state, std::string_view wanted, Search search) 
 
 void BM_FindLineAt(benchmark::State& state) {
   const std::string dashes(80, '-');
-  RunSearch(state, dashes, [&](SourceReport& r, Text& line) {
-    return FindLineAt(r, dashes, 1, SearchFrom::kFirstLine, line);
-  });
+  RunSearch(state, dashes,
+            [&](SourceReport& r) { return FindLineAt(r, dashes, 1, SearchFrom::kFirstLine); });
 }
 BENCHMARK(BM_FindLineAt);
 
 void BM_FindLineEnd(benchmark::State& state) {
-  RunSearch(state, "\t\tHumans Planets", [](SourceReport& r, Text& line) {
-    return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine, line);
-  });
+  RunSearch(state, "\t\tHumans Planets",
+            [](SourceReport& r) { return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine); });
 }
 BENCHMARK(BM_FindLineEnd);
 
 void BM_FindSectionFromStart(benchmark::State& state) {
   RunSearch(state, "Battle at Terra",
-            [](SourceReport& r, Text& line) { return FindSectionFromStart(r, "Battleat", line); });
+            [](SourceReport& r) { return FindSectionFromStart(r, "Battleat"); });
 }
 BENCHMARK(BM_FindSectionFromStart);
 
 void BM_FindNextSection(benchmark::State& state) {
-  RunSearch(state, "\t\tStatus of Players", [](SourceReport& r, Text& line) {
-    return FindNextSection(r, "StatusofPlayers", line);
-  });
+  RunSearch(state, "\t\tStatus of Players",
+            [](SourceReport& r) { return FindNextSection(r, "StatusofPlayers"); });
 }
 BENCHMARK(BM_FindNextSection);
 

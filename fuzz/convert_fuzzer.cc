@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/in_memory.h"
 #include "core/host.h"
 
 namespace {
@@ -95,58 +96,57 @@ bool StaysInDirectory(std::string_view name) {
 }
 
 struct Input {
-  bool map_exists = false;
-  bool second_argument = false;
-  int key = -1;
-  std::string map;
-  std::string source;
+  bool MapExists = false;
+  bool SecondArgument = false;
+  int Key = -1;
+  std::string Map;
+  std::string Source;
 };
 
 Input SplitInput(const std::uint8_t* data, std::size_t size) {
   Input in;
   const char* bytes = reinterpret_cast<const char*>(data);
   if (size < 2) {
-    in.source.assign(bytes, size);
+    in.Source.assign(bytes, size);
     return in;
   }
   const std::uint8_t control = data[0];
-  in.map_exists = (control & 1) != 0;
-  in.second_argument = (control & 2) != 0;
-  in.key = (control & 4) != 0 ? -1 : data[1];
+  in.MapExists = (control & 1) != 0;
+  in.SecondArgument = (control & 2) != 0;
+  in.Key = (control & 4) != 0 ? -1 : data[1];
   std::size_t pos = 2;
-  if (in.map_exists) {
+  if (in.MapExists) {
     std::size_t length = 0;
     if (pos < size) length |= data[pos++];
     if (pos < size) length |= static_cast<std::size_t>(data[pos++]) << 8;
     if (length > size - pos) length = size - pos;
-    in.map.assign(bytes + pos, length);
+    in.Map.assign(bytes + pos, length);
     pos += length;
   }
-  in.source.assign(bytes + pos, size - pos);
+  in.Source.assign(bytes + pos, size - pos);
   return in;
 }
 
-// An in-memory host that checks how the run uses its files. The map file
-// (if the input has one) appears under whatever name the run first asks for
-// that ends in ".map".
-class FuzzHost : public Host {
+// The in-memory host, wrapped in checks of how the run uses its files. The
+// map file (if the input has one) appears under whatever name the run first
+// asks for that ends in ".map".
+class CheckingHost : public HostWrapper {
  public:
-  FuzzHost(const Input& in, std::size_t limit) : input_(in), limit_(limit) {
-    files[std::string(kSourceName)] = in.source;
+  CheckingHost(InMemoryHost& memory, const Input& in, std::size_t limit)
+      : HostWrapper(memory), memory_(memory), input_(in), limit_(limit) {
+    memory.Files[std::string(kSourceName)] = in.Source;
+    if (in.Key >= 0) memory.Keys.assign(1, static_cast<char>(in.Key));
+    memory.Clock = 1;
   }
 
-  std::map<std::string, std::string> files;
-  std::vector<std::string> console;
-  std::string map_name;                 // the name the run read the map under
-  std::vector<std::string> map_writes;  // every map the run wrote, in order
-  std::string target_name;
-  int targets_created = 0;
-
-  void PrintLine(std::string_view line) override { console.emplace_back(line); }
+  std::string MapName;                 // the name the run read the map under
+  std::vector<std::string> MapWrites;  // every map the run wrote, in order
+  std::string TargetName;
+  int TargetsCreated = 0;
 
   int ReadKey() override {
     CHECK(++keys_read_ == 1, "more than one key press read");
-    return input_.key;
+    return HostWrapper::ReadKey();
   }
 
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
@@ -157,85 +157,75 @@ class FuzzHost : public Host {
             "the map is read as any file, or without a limit below 1001 records");
       CHECK(StaysInDirectory(name), "a file name from the report leads out of the directory");
       CHECK(name.size() > 4 && name.ends_with(".map"), "read a file other than source or map");
-      CHECK(map_name.empty() || map_name == name, "read two different map files");
-      map_name = name;
-      if (input_.map_exists && !map_placed_) files[name] = input_.map;
+      CHECK(MapName.empty() || MapName == name, "read two different map files");
+      MapName = name;
+      if (input_.MapExists && !map_placed_) memory_.Files[name] = input_.Map;
       map_placed_ = true;
     }
-    auto it = files.find(name);
-    if (it == files.end()) {
-      reason = "No such file or directory";
-      return ReadResult::kMissing;
-    }
-    if (it->second.size() > limits.MaxBytes) return ReadResult::kTooLarge;
-    bytes = it->second;
-    return ReadResult::kOk;
+    return HostWrapper::ReadFile(name, limits, bytes, reason);
   }
 
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
-                   std::string&) override {
-    CHECK(!map_name.empty() && name == map_name, "replaced a file that is not the map read");
+                   std::string& reason) override {
+    CHECK(!MapName.empty() && name == MapName, "replaced a file that is not the map read");
     CHECK(lock_held_, "replaced the map without holding its lock");
-    CHECK(temp != name && temp != kSourceName && temp != target_name,
+    CHECK(temp != name && temp != kSourceName && temp != TargetName,
           "the map's temporary file is the map, the source or the target");
-    CHECK(!target_open_ || name != target_name, "replaced the open target");
-    files[name] = std::string(bytes);
-    map_writes.emplace_back(bytes);
-    return true;
+    CHECK(!target_open_ || name != TargetName, "replaced the open target");
+    MapWrites.emplace_back(bytes);
+    return HostWrapper::ReplaceFile(name, temp, bytes, reason);
   }
 
-  std::string ResolveLinks(const std::string& name) override { return name; }
-
-  bool SamePlace(const std::string& a, const std::string& b) override { return a == b; }
-
-  LockResult LockFile(const std::string& name, bool wait, std::string&) override {
+  LockResult LockFile(const std::string& name, bool wait, std::string& reason) override {
     CHECK(!lock_held_, "the lock taken twice");
     CHECK(wait == lock_busy_, "waited for a lock that was free, or asked twice for a free one");
     CHECK(name != kSourceName && name.ends_with(".map.lock"), "a lock of an unexpected name");
     // Every other input finds the lock held by another run at first.
-    if (!wait && (input_.key & 1) != 0) {
+    if (!wait && (input_.Key & 1) != 0) {
       lock_busy_ = true;
       return LockResult::kBusy;
     }
-    lock_held_ = true;
-    return LockResult::kLocked;
+    const LockResult result = HostWrapper::LockFile(name, wait, reason);
+    lock_held_ = result == LockResult::kLocked;
+    return result;
   }
 
-  void UnlockFile() override { lock_held_ = false; }
+  void UnlockFile() override {
+    lock_held_ = false;
+    HostWrapper::UnlockFile();
+  }
 
-  bool lock_held() const { return lock_held_; }
+  bool LockHeld() const { return lock_held_; }
 
-  bool CreateTarget(const std::string& name, bool, std::string&) override {
-    CHECK(++targets_created == 1, "target created twice");
-    if (input_.second_argument) {
+  bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override {
+    CHECK(++TargetsCreated == 1, "target created twice");
+    if (input_.SecondArgument) {
       CHECK(name == kGivenTarget, "target is not the name the user gave");
     } else {
       CHECK(StaysInDirectory(name), "target name from the report leads out of the directory");
     }
     CHECK(name != kSourceName, "target overwrites the source report");
-    CHECK(name != map_name, "target overwrites the map file");
-    target_name = name;
-    files[name].clear();
-    target_open_ = true;
-    return true;
+    CHECK(name != MapName, "target overwrites the map file");
+    TargetName = name;
+    target_open_ = HostWrapper::CreateTarget(name, follow_links, reason);
+    return target_open_;
   }
 
-  bool AppendTarget(std::string_view bytes, std::string&) override {
+  bool AppendTarget(std::string_view bytes, std::string& reason) override {
     CHECK(target_open_, "target written while not open");
-    std::string& target = files[target_name];
-    target.append(bytes);
-    CHECK(target.size() <= limit_, "target report exceeds the bound for the source size");
-    return true;
+    const bool written = HostWrapper::AppendTarget(bytes, reason);
+    CHECK(memory_.Files[TargetName].size() <= limit_,
+          "target report exceeds the bound for the source size");
+    return written;
   }
 
-  bool CloseTarget(std::string&) override {
+  bool CloseTarget(std::string& reason) override {
     target_open_ = false;
-    return true;
+    return HostWrapper::CloseTarget(reason);
   }
-
-  unsigned long long TimeOfDay() override { return 1; }
 
  private:
+  InMemoryHost& memory_;
   const Input& input_;
   std::size_t limit_;
   int keys_read_ = 0;
@@ -351,66 +341,67 @@ bool UnseenListed(const std::vector<std::string>& console, long count) {
 }
 
 struct Outcome {
-  int status;
-  std::vector<std::string> console;
-  std::map<std::string, std::string> files;
+  int Status;
+  std::vector<std::string> Console;
+  std::map<std::string, std::string> Files;
 };
 
 Outcome RunOnce(const Input& in, std::size_t limit) {
-  FuzzHost host(in, limit);
+  InMemoryHost memory;
+  CheckingHost host(memory, in, limit);
   std::vector<std::string> args{std::string(kSourceName)};
-  if (in.second_argument) args.emplace_back(kGivenTarget);
-  const int status = RunConverter(host, args, RunOptions{.RandomSeed = kSeed});
+  if (in.SecondArgument) args.emplace_back(kGivenTarget);
+  const int status = ConvertReport(host, args, ConvertOptions{.RandomSeed = kSeed});
 
   CHECK(status >= 0 && status <= 255, "exit status out of range");
-  CHECK(!host.lock_held(), "the run ended holding the map's lock");
-  CHECK(host.console.size() >= 3, "fewer than the banner lines and a closing line");
-  const bool all_done = host.console.back().starts_with("All done, result in ");
+  CHECK(!host.LockHeld(), "the run ended holding the map's lock");
+  CHECK(memory.Console.size() >= 3, "fewer than the banner lines and a closing line");
+  const bool all_done = memory.Console.back().starts_with("All done, result in ");
   CHECK(all_done == (status == 0), "closing line does not match the exit status");
 
-  CHECK(status == 0 || IsKnownEnding(status, host.console.back()),
+  CHECK(status == 0 || IsKnownEnding(status, memory.Console.back()),
         "a failed run's status and console line are not one of the program's endings");
 
-  if (host.targets_created != 0) {
-    CHECK(WholeLines(host.files[host.target_name]),
+  if (host.TargetsCreated != 0) {
+    CHECK(WholeLines(memory.Files[host.TargetName]),
           "the target report holds a line that is not whole, has a stray CR or is too long");
   }
 
-  const bool map_existed = in.map_exists && !host.map_name.empty();
+  const bool map_existed = in.MapExists && !host.MapName.empty();
   if (status != 0) {
     if (map_existed) {
-      CHECK(host.map_writes.empty(), "a failed run wrote over an existing map");
-      CHECK(host.files[host.map_name] == in.map, "a failed run changed the map");
-    } else if (!host.map_name.empty() && host.files.count(host.map_name) != 0) {
-      CHECK(host.map_writes.size() == 1, "a failed run wrote the map more than once");
-      CHECK(host.files[host.map_name].size() % kRecord == 0,
+      CHECK(host.MapWrites.empty(), "a failed run wrote over an existing map");
+      CHECK(memory.Files[host.MapName] == in.Map, "a failed run changed the map");
+    } else if (!host.MapName.empty() && memory.Files.count(host.MapName) != 0) {
+      CHECK(host.MapWrites.size() == 1, "a failed run wrote the map more than once");
+      CHECK(memory.Files[host.MapName].size() % kRecord == 0,
             "map of a failed run has a part record");
     }
   } else {
-    CHECK(host.targets_created == 1, "a complete run created no target");
-    const std::string& target = host.files[host.target_name];
+    CHECK(host.TargetsCreated == 1, "a complete run created no target");
+    const std::string& target = memory.Files[host.TargetName];
     const std::optional<long> count = HeaderPlanetCount(target);
     CHECK(count.has_value(), "no Planets count in the target's fourth line");
     CHECK(*count >= 0 && *count <= 1000, "PlanetCount outside 0..1000");
-    CHECK(host.files.count(host.map_name) != 0, "a complete run left no map");
-    const std::string& map = host.files[host.map_name];
+    CHECK(memory.Files.count(host.MapName) != 0, "a complete run left no map");
+    const std::string& map = memory.Files[host.MapName];
     CHECK(map.size() == kRecord * static_cast<std::size_t>(*count), "map is not 24 x PlanetCount");
-    CHECK(UnseenListed(host.console, *count), "planets not seen are not listed 1..N in order");
+    CHECK(UnseenListed(memory.Console, *count), "planets not seen are not listed 1..N in order");
     if (map_existed) {
-      CHECK(host.map_writes.size() <= 1, "a loaded map was written more than once");
-      CHECK(host.map_writes.size() == (map != in.map ? 1u : 0u),
+      CHECK(host.MapWrites.size() <= 1, "a loaded map was written more than once");
+      CHECK(host.MapWrites.size() == (map != in.Map ? 1u : 0u),
             "a loaded map was written unchanged, or changed without being written");
-      CHECK(map.size() == in.map.size() / kRecord * kRecord, "a loaded map changed its count");
-      CHECK(SamePositions(in.map, map), "a loaded map changed a planet's position");
+      CHECK(map.size() == in.Map.size() / kRecord * kRecord, "a loaded map changed its count");
+      CHECK(SamePositions(in.Map, map), "a loaded map changed a planet's position");
     } else {
-      CHECK(host.map_writes.size() == 1 || host.map_writes.size() == 2,
+      CHECK(host.MapWrites.size() == 1 || host.MapWrites.size() == 2,
             "a built map was not written once or twice");
-      CHECK(host.map_writes.size() == 1 || host.map_writes[1] != host.map_writes[0],
+      CHECK(host.MapWrites.size() == 1 || host.MapWrites[1] != host.MapWrites[0],
             "a built map was written again unchanged");
-      CHECK(SamePositions(host.map_writes[0], map), "the saved map moved a built planet");
+      CHECK(SamePositions(host.MapWrites[0], map), "the saved map moved a built planet");
     }
   }
-  return Outcome{status, std::move(host.console), std::move(host.files)};
+  return Outcome{status, std::move(memory.Console), std::move(memory.Files)};
 }
 
 std::size_t CountLines(std::string_view source) {
@@ -423,11 +414,11 @@ std::size_t CountLines(std::string_view source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = SplitInput(data, size);
-  const std::size_t limit = TargetLimit(in.source.size(), CountLines(in.source));
+  const std::size_t limit = TargetLimit(in.Source.size(), CountLines(in.Source));
   const Outcome first = RunOnce(in, limit);
   const Outcome second = RunOnce(in, limit);
-  CHECK(first.status == second.status, "two runs on one input differ in status");
-  CHECK(first.console == second.console, "two runs on one input differ on the console");
-  CHECK(first.files == second.files, "two runs on one input differ in their files");
+  CHECK(first.Status == second.Status, "two runs on one input differ in status");
+  CHECK(first.Console == second.Console, "two runs on one input differ on the console");
+  CHECK(first.Files == second.Files, "two runs on one input differ in their files");
   return 0;
 }

@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   orv::SystemHost host;
-  return orv::RunConverter(host, args);
+  return orv::ConvertReport(host, args);
 }

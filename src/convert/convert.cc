@@ -12,6 +12,7 @@ namespace orv {
 namespace {
 
 constexpr std::size_t kTargetRacePrefix = 5;
+constexpr int kKeyEscape = 27;
 
 // No map holds more than 1000 whole records; a remainder shorter than a
 // record is passed over, so 23 bytes more still make a map.
@@ -45,32 +46,86 @@ bool IsDeviceName(std::string_view name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-void ReadSource(Run& run) {
+// The conversion's own state: the files of one run, named from the command
+// line and the header line, and the host they are reached through. It is the
+// run's outlet too: the steps' target report and random seeds come here.
+class Conversion : public RunOutlet {
+ public:
+  Conversion(Host& host, const ConvertOptions& options) : Io(host), options_(options) {}
+
+  Host& Io;
+  std::string SourceName;
+  std::string TargetName;
+  std::string MapName;  // GAME.map, as the console names it
+  std::string MapFile;  // the file MapName leads to, through symbolic links
+  std::string MapTemp;  // the new map, written beside MapFile before it replaces it
+  std::string MapLock;  // the lock a run holds while it owns the map
+
+  void Say(std::string_view line) { Io.PrintLine(line); }
+
+  [[noreturn]] void TargetFailed(const std::string& reason) const {
+    FailWith(kStatusIoErr, "Cannot write target report " + TargetName + ": " + reason);
+  }
+
+  void WriteTarget(std::string_view bytes) override {
+    std::string reason;
+    if (!Io.AppendTarget(bytes, reason)) TargetFailed(reason);
+  }
+
+  std::uint64_t RandomSeed() override {
+    return options_.RandomSeed ? *options_.RandomSeed : Io.TimeOfDay();
+  }
+
+  void SaveMap(PlanetTables& planets) {
+    std::string reason;
+    if (!Io.ReplaceFile(MapFile, MapTemp, EncodeMap(planets), reason)) {
+      FailWith(kStatusIoErr, "Cannot write map file " + MapName + ": " + reason);
+    }
+    planets.MarkSaved();
+  }
+
+ private:
+  ConvertOptions options_;
+};
+
+// The console lines of a file that cannot be used, each written here once.
+[[noreturn]] void CannotReadSource(const Conversion& c, std::string_view why) {
+  FailWith(kStatusIoErr, "Cannot read source report " + c.SourceName + ": " + std::string(why));
+}
+[[noreturn]] void CannotReadMap(const Conversion& c, std::string_view why) {
+  FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": " + std::string(why));
+}
+[[noreturn]] void UnsafeName(const std::string& name) {
+  FailWith(kStatusDataErr, "Unsafe file name in report header: " + name);
+}
+
+void ReadSource(Conversion& c, SourceReport& source) {
   std::string bytes, reason;
-  switch (run.Io.ReadFile(run.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false},
-                          bytes, reason)) {
+  switch (c.Io.ReadFile(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
+                        reason)) {
     case Host::ReadResult::kOk:
-      run.Source.Load(std::move(bytes));
+      source.Load(std::move(bytes));
       return;
     case Host::ReadResult::kMissing:
     case Host::ReadResult::kCannotOpen:
     case Host::ReadResult::kNotRegular:
       Fail(2);
     case Host::ReadResult::kTooLarge:
-      FailWith(kStatusIoErr, "Cannot read source report " + run.SourceName + ": larger than 1 GiB");
+      CannotReadSource(c, "larger than 1 GiB");
     case Host::ReadResult::kError:
-      FailWith(kStatusIoErr, "Cannot read source report " + run.SourceName + ": " + reason);
+      CannotReadSource(c, reason);
   }
 }
 
 // The first line before the report's last whose word 1 is "Orvane" and word 6
-// "Report".
-void FindHeaderLine(Run& run) {
+// "Report"; the report stands at the line after it.
+std::string_view FindHeaderLine(SourceReport& source) {
+  WordViews words;
   for (;;) {
-    run.Source.ReadLine(run.CurrentLine);
-    SplitWords(run.CurrentLine, run.Words);
-    if (run.Source.AtEnd()) Fail(3);
-    if (run.Words[1] == "Orvane" && run.Words[6] == "Report") return;
+    const std::string_view line = source.NextLine();
+    SplitWords(line, words);
+    if (source.AtEnd()) Fail(3);
+    if (words[1] == "Orvane" && words[6] == "Report") return line;
   }
 }
 
@@ -79,135 +134,145 @@ void FindHeaderLine(Run& run) {
 // of its temporary files, and that the map's files are not the source, before
 // anything is created. Names are compared by the places they lead to, so that
 // "./Alpha.map" or a link to it is the map even before the map exists.
-void NameFiles(Run& run, const std::vector<std::string>& args) {
-  const std::string game(run.GameName.view());
+void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
+  const std::string game(run.GameName.View());
   if (HasUnsafeCharacter(game) || IsDeviceName(game)) {
-    FailWith(kStatusDataErr, "Unsafe file name in report header: " + game);
+    UnsafeName(game);
   }
-  run.MapName = game + ".map";
+  c.MapName = game + ".map";
   // A map that is a symbolic link stays one: the file it leads to is
   // replaced, in its own folder, and its lock is taken there too, so that
   // every folder that shares the map shares the lock.
-  run.MapFile = run.Io.ResolveLinks(run.MapName);
-  run.MapTemp = run.MapFile + std::string(kTempSuffix);
-  run.MapLock = run.MapFile + std::string(kLockSuffix);
+  c.MapFile = c.Io.ResolveLinks(c.MapName);
+  c.MapTemp = c.MapFile + std::string(kTempSuffix);
+  c.MapLock = c.MapFile + std::string(kLockSuffix);
   const bool name_made = args.size() < 2;
   if (!name_made) {
-    run.TargetName = args[1];
+    c.TargetName = args[1];
   } else {
-    std::string prefix(run.RaceName.view().substr(0, kTargetRacePrefix));
+    std::string prefix(run.RaceName.View().substr(0, kTargetRacePrefix));
     if (HasUnsafeCharacter(prefix)) {
-      FailWith(kStatusDataErr, "Unsafe file name in report header: " + prefix);
+      UnsafeName(prefix);
     }
-    run.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
+    c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
   }
   struct Input {
     const std::string* Name;   // the name the run uses
     const std::string* Shown;  // the name the console line gives
   };
-  const std::string source_file = run.Io.ResolveLinks(run.SourceName);
-  const Input inputs[] = {{&source_file, &run.SourceName},
-                          {&run.MapFile, &run.MapName},
-                          {&run.MapTemp, &run.MapTemp},
-                          {&run.MapLock, &run.MapLock}};
+  const std::string source_file = c.Io.ResolveLinks(c.SourceName);
+  const Input inputs[] = {{&source_file, &c.SourceName},
+                          {&c.MapFile, &c.MapName},
+                          {&c.MapTemp, &c.MapTemp},
+                          {&c.MapLock, &c.MapLock}};
   for (const Input& input : inputs) {
-    if (run.TargetName == *input.Shown || run.Io.SamePlace(run.TargetName, *input.Name)) {
+    if (c.TargetName == *input.Shown || c.Io.SamePlace(c.TargetName, *input.Name)) {
       FailWith(kStatusUsage, "Target report would overwrite " + *input.Shown);
     }
   }
-  for (const std::string* written : {&run.MapFile, &run.MapTemp, &run.MapLock}) {
-    if (run.Io.SamePlace(run.SourceName, *written)) {
-      FailWith(kStatusUsage, "Map file would overwrite " + run.SourceName);
+  for (const std::string* written : {&c.MapFile, &c.MapTemp, &c.MapLock}) {
+    if (c.Io.SamePlace(c.SourceName, *written)) {
+      FailWith(kStatusUsage, "Map file would overwrite " + c.SourceName);
     }
   }
   // A name the program makes is easy to foresee: a link planted there must
   // not send the report into a file elsewhere. A name the user gives is
   // used as it stands.
-  if (name_made && run.Io.ResolveLinks(run.TargetName) != run.TargetName) {
-    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName +
-                               ": it is a symbolic link; name the target as the second argument "
-                               "to write through it");
+  if (name_made && c.Io.ResolveLinks(c.TargetName) != c.TargetName) {
+    c.TargetFailed(
+        "it is a symbolic link; name the target as the second argument to write through it");
   }
 }
 
 // Runs on one game take turns: the map is owned from before it is read or
 // built until its replacement is in place or the run ends.
-void LockMap(Run& run) {
+void LockMap(Conversion& c) {
   std::string reason;
-  Host::LockResult result = run.Io.LockFile(run.MapLock, false, reason);
+  Host::LockResult result = c.Io.LockFile(c.MapLock, false, reason);
   if (result == Host::LockResult::kBusy) {
-    Say(run, "Waiting for another run on " + run.MapName);
-    result = run.Io.LockFile(run.MapLock, true, reason);
+    c.Say("Waiting for another run on " + c.MapName);
+    result = c.Io.LockFile(c.MapLock, true, reason);
   }
   // kUnavailable: a folder this run may not write to gets no lock; the run
   // cannot change the map there, and the map it reads is always whole.
   if (result == Host::LockResult::kError || result == Host::LockResult::kBusy) {
-    FailWith(kStatusIoErr, "Cannot lock map file " + run.MapName + ": " + reason);
+    FailWith(kStatusIoErr, "Cannot lock map file " + c.MapName + ": " + reason);
   }
 }
 
-// Loads or builds the planet tables; returns the map file's bytes as they
-// now stand (as loaded, or as the builder wrote them).
-std::string MakePlanetTables(Run& run) {
+// A new map from the report's planet lists, saved at once. For a report of a
+// turn other than 0 the player is first asked for a key press; ESC ends the
+// run (code 4).
+void BuildMap(Conversion& c, Run& run) {
+  c.Say("Getting planet positions");
+  const bool turn_zero = run.TurnNumber == 0;
+  if (!turn_zero) {
+    c.Say("It is recommended to use the 0-turn's report for this.");
+    c.Say("To stop and switch reports now press ESC");
+    if (c.Io.ReadKey() == kKeyEscape) Fail(4);
+  }
+  BuildPlanetTables(run.Source, turn_zero, run.Planets);
+  c.SaveMap(run.Planets);
+}
+
+// Loads or builds the planet tables. True when the map file as it now
+// stands holds a part record at its end, which the tables do not keep.
+bool MakePlanetTables(Conversion& c, Run& run) {
   std::string bytes, reason;
-  switch (run.Io.ReadFile(run.MapFile, {.MaxBytes = kMaxMapBytes, .RegularOnly = true}, bytes,
-                          reason)) {
+  switch (
+      c.Io.ReadFile(c.MapFile, {.MaxBytes = kMaxMapBytes, .RegularOnly = true}, bytes, reason)) {
     case Host::ReadResult::kMissing:
-      BuildMap(run);
-      return EncodeMap(run.Planets);
+      BuildMap(c, run);
+      return false;
     case Host::ReadResult::kOk:
-      LoadMap(run, bytes);
-      return bytes;
+      LoadPlanetTables(run.Source, bytes, run.Planets);
+      return bytes.size() % kMapRecordSize != 0;
     case Host::ReadResult::kTooLarge:
-      FailWith(kStatusDataErr, "Too many planets (at most 1000)");
+      FailWith(kStatusDataErr, std::string(kTooManyPlanets));
     case Host::ReadResult::kNotRegular:
-      FailWith(kStatusIoErr, "Cannot read map file " + run.MapName + ": not a regular file");
+      CannotReadMap(c, "not a regular file");
     case Host::ReadResult::kCannotOpen:
     case Host::ReadResult::kError:
-      FailWith(kStatusIoErr, "Cannot read map file " + run.MapName + ": " + reason);
+      CannotReadMap(c, reason);
   }
-  return bytes;
+  return false;
 }
 
-void Convert(Run& run, const std::vector<std::string>& args) {
+// The conversion from the command line to "All done"; a failure throws.
+void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args) {
   if (args.empty()) Fail(1);
-  run.SourceName = args[0];
-  ReadSource(run);
-  run.Planets.PlanetSeen.fill(false);
-  FindHeaderLine(run);
-  run.RaceName.Assign(run.Words[8]);
-  run.GameName.Assign(run.Words[3]);
-  run.TurnNumber = static_cast<std::int16_t>(ToInt(run.Words[5]));
-  NameFiles(run, args);
+  c.SourceName = args[0];
+  ReadSource(c, run.Source);
+  run.Planets.Clear();
+  {
+    WordViews header;
+    SplitWords(FindHeaderLine(run.Source), header);
+    run.RaceName.Assign(header[8]);
+    run.GameName.Assign(header[3]);
+    run.TurnNumber = static_cast<std::int16_t>(ToInt(header[5]));
+  }
+  NameFiles(c, run, args);
 
-  LockMap(run);
-  const std::string map_bytes = MakePlanetTables(run);
+  LockMap(c);
+  const bool part_record = MakePlanetTables(c, run);
 
   std::string reason;
-  if (!run.Io.CreateTarget(run.TargetName, args.size() >= 2, reason)) {
-    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
-  }
-  run.Source.Rewind();
+  if (!c.Io.CreateTarget(c.TargetName, args.size() >= 2, reason)) c.TargetFailed(reason);
   run.PlayerCount = 0;
 
-  for (Step step : kSteps) step(run);
+  for (const StepEntry& step : kSteps) RunStep(run, step);
 
   FlushTarget(run);
-  if (!run.Io.CloseTarget(reason)) {
-    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
-  }
+  if (!c.Io.CloseTarget(reason)) c.TargetFailed(reason);
   // A map that this run left as it was is not written again: nothing
-  // changed, so there is nothing to make durable.
-  const std::string new_map_bytes = EncodeMap(run.Planets);
-  if (new_map_bytes != map_bytes &&
-      !run.Io.ReplaceFile(run.MapFile, run.MapTemp, new_map_bytes, reason)) {
-    FailWith(kStatusIoErr, "Cannot write map file " + run.MapName + ": " + reason);
+  // changed, so there is nothing to make durable. A part record at the end
+  // of a loaded map is dropped by writing it.
+  if (part_record || run.Planets.RecordsChanged()) c.SaveMap(run.Planets);
+  c.Io.UnlockFile();
+  for (std::int16_t k = 1; k <= run.Planets.Count(); ++k) {
+    if (!run.Planets.Seen(k)) c.Say(IntText(k));
   }
-  run.Io.UnlockFile();
-  for (int k = 1; k <= run.Planets.PlanetCount; ++k) {
-    if (!run.Planets.PlanetSeen[static_cast<std::size_t>(k)]) Say(run, IntText(k));
-  }
-  Say(run, "All done, result in " + run.TargetName);
+  c.Say("All done, result in " + c.TargetName);
 }
 
 // The lines of --help after the banner and the usage line.
@@ -226,7 +291,8 @@ constexpr std::string_view kHelpLines[] = {
 
 }  // namespace
 
-int RunConverter(Host& host, const std::vector<std::string>& args, const RunOptions& options) {
+int ConvertReport(Host& host, const std::vector<std::string>& args, const ConvertOptions& options) {
+  Conversion conversion(host, options);
   std::unique_ptr<Run> run;
   std::string line;
   int status = 0;
@@ -239,9 +305,8 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
     return 0;
   }
   try {
-    run = std::make_unique<Run>(host);  // the planet tables are large for a stack
-    run->Options = options;
-    Convert(*run, args);
+    run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
+    ConvertOrFail(conversion, *run, args);
     return 0;
   } catch (const RunError& e) {
     status = e.Status;

@@ -1,20 +1,96 @@
-// A whole conversion in memory: the source report, the map files there are
-// and the answer to the map prompt go in; the console, the target report and
-// the map's new bytes come out. It is RunConverter behind a host that keeps
-// everything in memory, so that a host without a file system (the page in
-// the browser) gets the checks, the console lines and the bytes of the
-// command line.
+// Conversions in memory: the one host without a file system, and a whole
+// conversion behind it.
+//
+// InMemoryHost keeps the console, the files, the key presses, links and the
+// lock in plain fields, so that the page in the browser, the tests and the
+// fuzzer run whole conversions with the checks, the console lines and the
+// bytes of the command line. ConvertInMemory is ConvertReport behind one,
+// set up from a MemoryInput and read back into a MemoryResult.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/run.h"
+#include "convert/convert.h"
+#include "core/host.h"
 
 namespace orv {
+
+// The files lie in one folder; a name is the place it names unless Links
+// sends it elsewhere. Every file and lock operation is logged in order.
+class InMemoryHost : public Host {
+ public:
+  std::map<std::string, std::string> Files;  // name -> bytes
+  std::vector<std::string> Console;          // the lines printed, without line ends
+  // The bytes of standard input, read one a key press; past them input has
+  // ended (-1).
+  std::string Keys;
+  // When the run read its first key: the number of console lines by then.
+  std::optional<std::size_t> KeyReadAfter;
+  std::map<std::string, std::string> Links;  // a symbolic link's name -> where it leads
+  bool BusyLock = false;                   // another run holds the lock when it is first asked for
+  unsigned long long Clock = 0;            // what TimeOfDay answers
+  std::vector<std::string> Log;            // "read NAME", "lock NAME", "replace NAME", ...
+  std::string TargetName;                  // the target created last
+  std::optional<std::string> MapReplaced;  // the name of the file replaced last
+
+  bool LockHeld() const { return lock_held_; }
+  // The console lines, each followed by "\n".
+  std::string ConsoleText() const {
+    std::string out;
+    for (const std::string& line : Console) out += line + "\n";
+    return out;
+  }
+
+  void PrintLine(std::string_view line) override { Console.emplace_back(line); }
+  int ReadKey() override {
+    if (!KeyReadAfter) KeyReadAfter = Console.size();
+    return key_pos_ < Keys.size() ? static_cast<unsigned char>(Keys[key_pos_++]) : -1;
+  }
+  unsigned long long TimeOfDay() override { return Clock; }
+
+  // A file needs a name: "" is never found.
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string& reason) override;
+  // Written whole in one step: there is no temporary file to make.
+  bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
+                   std::string& reason) override;
+  std::string ResolveLinks(const std::string& name) override {
+    const auto it = Links.find(name);
+    return it == Links.end() ? name : it->second;
+  }
+  bool SamePlace(const std::string& a, const std::string& b) override {
+    return ResolveLinks(a) == b;
+  }
+
+  LockResult LockFile(const std::string& name, bool wait, std::string& reason) override;
+  void UnlockFile() override {
+    if (lock_held_) Log.push_back("unlock");
+    lock_held_ = false;
+  }
+
+  // One folder with no folders in it, as the command line finds a new
+  // directory: a name must name a file there.
+  bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override;
+  bool AppendTarget(std::string_view bytes, std::string&) override {
+    if (!target_open_) return false;
+    Files[TargetName].append(bytes);
+    return true;
+  }
+  bool CloseTarget(std::string&) override {
+    target_open_ = false;
+    return true;
+  }
+
+ private:
+  std::size_t key_pos_ = 0;
+  bool lock_held_ = false;
+  bool target_open_ = false;
+};
 
 struct MemoryInput {
   std::string SourceName;                 // the command line's first argument
@@ -28,9 +104,9 @@ struct MemoryInput {
   // which goes on as any key but ESC does.
   int Key = -1;
   // Seeds the random planet numbers of own group tables, as the clock does
-  // on the command line (see RunOptions for a fixed seed).
+  // on the command line (see ConvertOptions for a fixed seed).
   unsigned long long TimeOfDay = 0;
-  RunOptions Options;
+  ConvertOptions Options;
 };
 
 struct MemoryResult {
@@ -45,6 +121,7 @@ struct MemoryResult {
   std::optional<std::string> Map;     // its new bytes; none: no map file was written
 };
 
+// ConvertReport behind an InMemoryHost that holds the input's files.
 MemoryResult ConvertInMemory(const MemoryInput& input);
 
 }  // namespace orv

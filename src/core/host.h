@@ -2,7 +2,8 @@
 // lock that lets one run at a time own a game's map.
 //
 // The program puts the real console and file system behind this interface;
-// tests and the fuzzer run whole conversions in memory behind it.
+// the page, the tests and the fuzzer run whole conversions in memory behind
+// it (convert/in_memory.h). Only the conversion layer calls a host.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,45 @@ class Host {
 
   // Seconds and microseconds of the time of day, for seeding.
   virtual unsigned long long TimeOfDay() = 0;
+};
+
+// A host that hands every call on to another one: a host that changes or
+// checks a few calls derives from it and overrides only those.
+class HostWrapper : public Host {
+ public:
+  explicit HostWrapper(Host& target) : target_(target) {}
+
+  Host& Target() { return target_; }
+
+  void PrintLine(std::string_view line) override { target_.PrintLine(line); }
+  int ReadKey() override { return target_.ReadKey(); }
+  ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
+                      std::string& reason) override {
+    return target_.ReadFile(name, limits, bytes, reason);
+  }
+  bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
+                   std::string& reason) override {
+    return target_.ReplaceFile(name, temp, bytes, reason);
+  }
+  std::string ResolveLinks(const std::string& name) override { return target_.ResolveLinks(name); }
+  bool SamePlace(const std::string& a, const std::string& b) override {
+    return target_.SamePlace(a, b);
+  }
+  LockResult LockFile(const std::string& name, bool wait, std::string& reason) override {
+    return target_.LockFile(name, wait, reason);
+  }
+  void UnlockFile() override { target_.UnlockFile(); }
+  bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override {
+    return target_.CreateTarget(name, follow_links, reason);
+  }
+  bool AppendTarget(std::string_view bytes, std::string& reason) override {
+    return target_.AppendTarget(bytes, reason);
+  }
+  bool CloseTarget(std::string& reason) override { return target_.CloseTarget(reason); }
+  unsigned long long TimeOfDay() override { return target_.TimeOfDay(); }
+
+ private:
+  Host& target_;
 };
 
 }  // namespace orv

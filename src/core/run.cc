@@ -76,30 +76,43 @@ void WriteLine(Run& run, std::string_view line) {
   EndLine(run, buffer);
 }
 
-void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
+namespace {
+
+std::string_view View(std::string_view part) { return part; }
+std::string_view View(const LineParts::Part& part) { return {part.Data, part.Size}; }
+
+// Appends the parts from `first` to `last` as one line.
+template <typename Part>
+void WriteParts(Run& run, const Part* first, const Part* last) {
   std::string& buffer = Buffer(run);
   std::size_t length = 0;
-  for (std::string_view part : parts) length += part.size();
+  for (const Part* part = first; part != last; ++part) length += View(*part).size();
   const std::size_t at = buffer.size();
   buffer.resize(at + length);
   char* out = buffer.data() + at;
-  for (std::string_view part : parts) out = CopyPart(out, part);
+  for (const Part* part = first; part != last; ++part) out = CopyPart(out, View(*part));
   EndLine(run, buffer);
 }
 
-void FlushTarget(Run& run) {
-  if (run.TargetBuffer.empty()) return;
-  std::string reason;
-  const bool written = run.Io.AppendTarget(run.TargetBuffer, reason);
-  run.TargetBuffer.clear();  // never written twice, even when writing fails
-  if (!written) {
-    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": " + reason);
-  }
+}  // namespace
+
+void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
+  WriteParts(run, parts.begin(), parts.end());
 }
 
-void SeedRandom(Run& run) {
-  run.RandomState = run.Options.RandomSeed ? *run.Options.RandomSeed : run.Io.TimeOfDay();
+void WriteLine(Run& run, const LineParts& parts) { WriteParts(run, parts.begin(), parts.end()); }
+
+void FlushTarget(Run& run) {
+  if (run.TargetBuffer.empty()) return;
+  // Never written twice, even when writing fails; the buffer keeps its room.
+  struct ClearWhenDone {
+    std::string& Buffer;
+    ~ClearWhenDone() { Buffer.clear(); }
+  } clear{run.TargetBuffer};
+  run.Outlet.WriteTarget(run.TargetBuffer);
 }
+
+void SeedRandom(Run& run) { run.RandomState = run.Outlet.RandomSeed(); }
 
 int RandomPlanet(Run& run, int n) {
   if (n < 1) return 0;

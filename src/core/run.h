@@ -6,24 +6,18 @@
 // target report, prints the error's console line and returns its exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "core/host.h"
 #include "core/planet_tables.h"
-#include "core/version.h"
 #include "text/report.h"
 #include "text/text.h"
 
 namespace orv {
 
-inline constexpr std::string_view kBanner = "Rep-converter Orvane v3.5x/VX -> Orvane KVAR";
-inline constexpr std::string_view kVersionLine =
-    "Version " ORV_VERSION ", free software by the orv2kvar developers";
 inline constexpr std::string_view kAuthor = "the orv2kvar developers";
 
 // Exit statuses of errors that have no code of the report layout.
@@ -46,42 +40,35 @@ std::string FailText(int code);
 // for the errors that have no code of the report layout (files, limits).
 [[noreturn]] void FailWith(int status, std::string line);
 
-struct RunOptions {
-  // When set, seeds the random planet numbers of own group tables instead of
-  // the time of day, so that a test sees a fixed sequence.
-  std::optional<std::uint32_t> RandomSeed;
+// Where a run's target report goes and where its random numbers come from:
+// the conversion puts its host behind this, so that the steps reach nothing
+// outside the run but through it.
+class RunOutlet {
+ public:
+  virtual ~RunOutlet() = default;
+  // Takes the next block of the target report, in order; ends the run
+  // (FailWith) when it cannot be written.
+  virtual void WriteTarget(std::string_view bytes) = 0;
+  // A seed for the random planet numbers of one own group table.
+  virtual std::uint64_t RandomSeed() = 0;
 };
 
 struct Run {
-  explicit Run(Host& io) : Io(io) {}
+  explicit Run(RunOutlet& outlet) : Outlet(outlet) {}
 
-  Host& Io;            // the console and the files
-  RunOptions Options;  // set by the caller before the run
+  RunOutlet& Outlet;  // the target report and the seeds
 
-  // Filled by the driver from the command line and the header line.
-  std::string SourceName;
-  std::string TargetName;
-  std::string MapName;          // GAME.map, as the console names it
-  std::string MapFile;          // the file MapName leads to, through symbolic links
-  std::string MapTemp;          // the new map, written beside MapFile before it replaces it
-  std::string MapLock;          // the lock a run holds while it owns the map
   SourceReport Source;          // the source report, read by every step
   Text GameName;                // header word 3
   Text RaceName;                // header word 8
   std::int16_t TurnNumber = 0;  // header word 5
-
-  // Shared line buffers: CurrentLine is what a step read last, FoundLine
-  // what a search returned to it; Words holds the words of the line split last.
-  Text CurrentLine;
-  Text FoundLine;
-  WordList Words;
 
   // Set by the header step.
   std::int16_t PlayerCount = 0;  // read by the vote and status step
   std::int16_t SourceSize = 0;   // read by the unidentified groups step
   std::int16_t TargetSize = 0;   // read by the map window step
 
-  // Filled by BuildMap or LoadMap, updated by the planet lists step, saved at the end.
+  // Built or loaded before the steps, updated by the planet lists step.
   PlanetTables Planets;
 
   // The generator of random planet numbers (own group tables).
@@ -97,14 +84,37 @@ void WriteLine(Run& run, std::string_view line);
 // Appends one line made of `parts`, one after the other, and its CR LF: a
 // line built of pieces goes straight into the target buffer.
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts);
-// Writes what is buffered to the target report.
+
+// A line of up to kMaxParts parts, gathered before it is written: for a row
+// converter that makes its line of pieces that stand elsewhere (words of the
+// row, fixed texts), so that they are copied once, into the target.
+class LineParts {
+ public:
+  static constexpr std::size_t kMaxParts = 32;
+
+  // One part: where it stands and how long it is. Left uninitialised until
+  // it is added, since a row is gathered anew for every line.
+  struct Part {
+    const char* Data;
+    std::size_t Size;
+  };
+
+  LineParts& operator<<(std::string_view part) {
+    parts_[count_++] = Part{part.data(), part.size()};
+    return *this;
+  }
+  const Part* begin() const { return parts_; }
+  const Part* end() const { return parts_ + count_; }
+
+ private:
+  Part parts_[kMaxParts];
+  std::size_t count_ = 0;
+};
+void WriteLine(Run& run, const LineParts& parts);
+// Hands what is buffered to the outlet.
 void FlushTarget(Run& run);
 
-// Writes a console line.
-inline void Say(Run& run, std::string_view line) { run.Io.PrintLine(line); }
-
-// Seeds the random planet numbers: with the fixed seed of the options, or
-// from the time of day.
+// Seeds the random planet numbers from the outlet.
 void SeedRandom(Run& run);
 // A number from 1 to n, each equally likely; 0 when n is below 1.
 int RandomPlanet(Run& run, int n);

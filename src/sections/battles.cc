@@ -1,4 +1,4 @@
-// Battles: rewinds the source report and reads from the first battle line on;
+// Battles: reads from the top of the source report on to the first battle line;
 // writes each battle's heading with the planet's number, its listing with a
 // state on every group row, and a protocol line made from the group rows.
 // Battles follow one another until a listing ends at a line that is none.
@@ -23,17 +23,16 @@ struct BattleState {
 
 // Writes one listing line as each of the four tests that holds asks, and
 // records the roles of a group row.
-void ConvertListingLine(Run& run, BattleState& state) {
-  const WordList& w = run.Words;
+void ConvertListingLine(Run& run, std::string_view line, const WordViews& w, BattleState& state) {
   if (w[1].empty()) WriteLine(run, "");
   if (w[2] == "Groups") {
-    state.GroupOwner = w[1] == "Your" ? run.RaceName.view() : w[1];
-    WriteLine(run, run.CurrentLine);
+    state.GroupOwner = w[1] == "Your" ? run.RaceName.View() : w[1];
+    WriteLine(run, line);
   }
-  if (w[4] == "W") WriteLine(run, run.CurrentLine);
+  if (w[4] == "W") WriteLine(run, line);
   const std::int32_t ships = ToInt(w[1]);
   if (ships > 0) {
-    WriteLine(run, std::string(run.CurrentLine.view()) + " In_Battle");
+    WriteLine(run, {line, " In_Battle"});
     const Real48 weapons = ToReal(w[4]);
     const std::int32_t left = ToInt(w[9]);
     if (!weapons.IsZero() && !weapons.IsNegative() && left > 0) {
@@ -48,7 +47,7 @@ void ConvertListingLine(Run& run, BattleState& state) {
 
 // True when the listing goes on after this line: it is no battle line, and
 // it has three or more words, or is a group table title, or is empty.
-bool ListingGoesOn(const WordList& w) {
+bool ListingGoesOn(const WordViews& w) {
   if (w[2] == "at") return false;
   return !w[3].empty() || w[2] == "Groups" || w[1].empty();
 }
@@ -56,34 +55,38 @@ bool ListingGoesOn(const WordList& w) {
 }  // namespace
 
 void ConvertBattles(Run& run) {
-  if (!FindSectionFromStart(run.Source, "Battleat", run.CurrentLine)) return;
+  const FoundLine first = FindSectionFromStart(run.Source, "Battleat");
+  if (!first) return;
   BattleState state;
+  WordViews words;
+  SplitWords(*first, words);
   for (;;) {
-    SplitWords(run.CurrentLine, run.Words);
-    const std::int16_t planet = FindPlanetByName(run, run.Words[3]);
-    WriteLine(run, "\t\tBattle at (#" + IntText(planet) + ") " + std::string(run.Words[3]));
+    // `words` are those of the battle line.
+    const std::string planet_name(words[3]);
+    const std::int16_t planet = FindPlanetByName(run.Planets, planet_name);
+    WriteLine(run, "\t\tBattle at (#" + IntText(planet) + ") " + planet_name);
 
     // A listing that runs to the end of the report ends with its last line.
     bool next_battle = false;
     while (!run.Source.AtEnd()) {
-      run.Source.ReadLine(run.CurrentLine);
-      SplitWords(run.CurrentLine, run.Words);
-      ConvertListingLine(run, state);
-      if (!ListingGoesOn(run.Words)) {
-        next_battle = run.Words[2] == "at";
+      const std::string_view line = run.Source.NextLine();
+      SplitWords(line, words);
+      ConvertListingLine(run, line, words, state);
+      if (!ListingGoesOn(words)) {
+        next_battle = words[2] == "at";
         break;
       }
     }
 
     WriteLine(run, "\t\tBattle Protocol");
     WriteLine(run, "");
-    std::string protocol(state.FiringRace.view());
+    std::string protocol(state.FiringRace.View());
     protocol += " ";
-    protocol += state.FiringType.view();
+    protocol += state.FiringType.View();
     protocol += " fires on ";
-    protocol += state.TargetRace.view();
+    protocol += state.TargetRace.View();
     protocol += " ";
-    protocol += state.TargetType.view();
+    protocol += state.TargetType.View();
     protocol += " : Destroyed";
     WriteLine(run, protocol);
     WriteLine(run, "");

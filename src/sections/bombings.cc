@@ -1,4 +1,4 @@
-// Bombings: rewinds the source report and reads on to the first bombings
+// Bombings: reads from the top of the source report on to the first bombings
 // table; writes each row with the planet's number before its name and the
 // fourth word again before "Wiped". Leaves the report just after the table.
 #include <cstdint>
@@ -25,20 +25,19 @@ std::string BombingRow(const WordViews& w, std::int16_t planet) {
     fields.Append(" ");
     fields.Append(w[k]);
   }
-  return std::string(fields.view()) + " " + std::string(w[4]) + " Wiped";
+  return std::string(fields.View()) + " " + std::string(w[4]) + " Wiped";
 }
 
 }  // namespace
 
 void ConvertBombings(Run& run) {
-  run.Source.Rewind();
-  if (!FindNextSection(run.Source, "Bombings", run.FoundLine)) return;
+  if (!FindNextSection(run.Source, "Bombings")) return;
   WriteLine(run, "\t\tBombings");
   WriteLine(run, "");
-  if (!FindNextSection(run.Source, "WONPIP$MC", run.FoundLine)) Fail(42);
+  if (!FindNextSection(run.Source, "WONPIP$MC")) Fail(42);
   WriteLine(run, "W O # N P I P $ M C A");
   ConvertRows(run, [&run](std::string_view, const WordViews& w) {
-    return BombingRow(w, FindPlanetByName(run, w[3]));
+    return BombingRow(w, FindPlanetByName(run.Planets, w[3]));
   });
 }
 

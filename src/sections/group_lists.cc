@@ -19,62 +19,81 @@ struct OwnLayout {
   bool HasO = false;  // word 12 is "O"
 };
 
-// Writes a row of the own table in the target's columns, piece by piece
-// into the target. A group in space in a table without an O column gets a
+// The words of an own row that the target's row takes: up to the R column.
+constexpr std::size_t kOwnRowWordsRead = 12;
+// The words every own row begins with as they stand: # to M.
+constexpr std::size_t kOwnRowWordsKept = 10;
+
+// A row of the own table in the target's columns, as parts that stand in the
+// row or in `drawn`. A group in space in a table without an O column gets a
 // planet number drawn at random from the run's generator, one draw a row.
-void WriteOwnRow(Run& run, const WordViews& w, const OwnLayout& layout) {
+LineParts OwnRow(Run& run, const WordViews& w, const OwnLayout& layout, std::string& drawn) {
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
   const std::string_view l_field = layout.HasF ? w[11] : "-";
   const std::string_view sp = " ";
+  LineParts line;
+  for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line << w[k] << sp;
   if (r_word.empty()) {
-    WriteLine(run, {w[1], sp, w[2], sp, w[3], sp, w[4],  sp, w[5],       sp,      w[6],       sp,
-                    w[7], sp, w[8], sp, w[9], sp, w[10], sp, "- - 0 0 ", l_field, " In_Orbit"});
-    return;
+    line << "- - 0 0 " << l_field << " In_Orbit";
+    return line;
   }
-  const std::string drawn =
-      layout.HasO ? std::string() : IntText(RandomPlanet(run, run.Planets.PlanetCount));
-  const std::string_view from = layout.HasO ? w[12] : std::string_view(drawn);
-  WriteLine(run, {w[1], sp,   w[2],   sp,      w[3],    sp,         w[4],
-                  sp,   w[5], sp,     w[6],    sp,      w[7],       sp,
-                  w[8], sp,   w[9],   sp,      w[10],   sp,         layout.HasO ? "" : "#",
-                  from, sp,   r_word, " 0 0 ", l_field, " In_Space"});
+  if (layout.HasO) {
+    line << w[12];
+  } else {
+    drawn = IntText(RandomPlanet(run, run.Planets.Count()));
+    line << "#" << drawn;
+  }
+  line << sp << r_word << " 0 0 " << l_field << " In_Space";
+  return line;
 }
 
-void ConvertOwnTable(Run& run) {
-  SplitWords(run.CurrentLine, run.Words);
-  OwnLayout layout{run.Words[11] == "F", run.Words[12] == "O"};
+void ConvertOwnTable(Run& run, std::string_view columns) {
+  WordViews words;
+  SplitWords(columns, words);
+  const OwnLayout layout{words[11] == "F", words[12] == "O"};
   WriteLine(run, "\t\tYour Groups");
   WriteLine(run, "");
   WriteLine(run, "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
   SeedRandom(run);
-  // A row is read as far as its 12th word.
+  std::string drawn;  // the number drawn for the row being written
   ConvertRows(
-      run, [&](std::string_view, const WordViews& w) { WriteOwnRow(run, w, layout); }, 12);
+      run, [&](std::string_view, const WordViews& w) { return OwnRow(run, w, layout, drawn); },
+      kOwnRowWordsRead);
 }
 
 void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, heading);
   WriteLine(run, "");
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-  // Another race's row as it stands, with two zero columns after it.
-  ConvertRows(run, [&](std::string_view row) { WriteLine(run, {row, " 0 0"}); });
+  // Another race's row as it stands, with two zero columns after it; its
+  // words are not read.
+  ConvertRows(
+      run,
+      [](std::string_view row, const WordViews&) {
+        LineParts line;
+        line << row << " 0 0";
+        return line;
+      },
+      0);
 }
 
 }  // namespace
 
 void ConvertGroupLists(Run& run) {
-  if (!FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine, run.FoundLine)) Fail(108);
-  while (FindLineEnd(run.Source, "Groups", SearchFrom::kCurrentLine, run.FoundLine)) {
-    SplitWords(run.FoundLine, run.Words);
-    if (run.Words[1] == "Your") {
-      if (!FindNextSection(run.Source, "G#TDWS", run.CurrentLine)) Fail(108);
-      ConvertOwnTable(run);
+  if (!FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine)) Fail(108);
+  while (const FoundLine title = FindLineEnd(run.Source, "Groups", SearchFrom::kCurrentLine)) {
+    WordViews words;
+    SplitWords(*title, words, 2);
+    if (words[1] == "Your") {
+      const FoundLine columns = FindNextSection(run.Source, "G#TDWS");
+      if (!columns) Fail(108);
+      ConvertOwnTable(run, *columns);
     } else {
       std::string heading = "\t\t";
-      heading += run.Words[1];
+      heading += words[1];
       heading += ' ';
-      heading += run.Words[2];
-      if (!FindNextSection(run.Source, "#TDWS", run.CurrentLine)) Fail(108);
+      heading += words[2];
+      if (!FindNextSection(run.Source, "#TDWS")) Fail(108);
       ConvertRaceTable(run, heading);
     }
   }

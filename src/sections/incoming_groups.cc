@@ -7,11 +7,13 @@
 namespace orv {
 
 void ConvertIncomingGroups(Run& run) {
-  if (!FindNextSection(run.Source, "IncomingGroups", run.FoundLine)) return;
-  WriteLine(run, run.FoundLine);
+  const FoundLine title = FindNextSection(run.Source, "IncomingGroups");
+  if (!title) return;
+  WriteLine(run, *title);
   WriteLine(run, "");
-  if (!FindNextSection(run.Source, "ODRSM", run.FoundLine)) Fail(106);
-  WriteLine(run, run.FoundLine);
+  const FoundLine columns = FindNextSection(run.Source, "ODRSM");
+  if (!columns) Fail(106);
+  WriteLine(run, *columns);
   CopyRows(run);
 }
 

@@ -6,13 +6,12 @@
 namespace orv {
 
 void ConvertMessages(Run& run) {
-  if (!FindNextSection(run.Source, "GLOBALMessages", run.FoundLine) &&
-      !FindNextSection(run.Source, "ORDERSRECEIVED", run.FoundLine)) {
-    return;
-  }
+  FoundLine title = FindNextSection(run.Source, "GLOBALMessages");
+  if (!title) title = FindNextSection(run.Source, "ORDERSRECEIVED");
+  if (!title) return;
   WriteLine(run, "\t\t\tBroadcast Message");
   WriteLine(run, "");
-  WriteLine(run, run.FoundLine);
+  WriteLine(run, *title);
 
   // A found title is never the last line, so this read gets a line of the
   // report. The lines are copied from where they stand.

@@ -121,17 +121,22 @@ Text PlanetRow(ListKind kind, const WordViews& w, std::int16_t number, MapEntry&
 }  // namespace
 
 void ConvertPlanetLists(Run& run) {
-  while (FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine, run.FoundLine)) {
-    SplitWords(run.FoundLine, run.Words);
-    const ListKind kind = KindOf(run.Words[1]);
-    if (!FindNextSection(run.Source, "NXY", run.CurrentLine)) Fail(107);
-    WriteHeading(run, kind, run.Words[1], run.Words[2]);
+  PlanetTables& planets = run.Planets;
+  while (const FoundLine title = FindLineEnd(run.Source, "Planets", SearchFrom::kCurrentLine)) {
+    WordViews words;
+    SplitWords(*title, words, 2);
+    const ListKind kind = KindOf(words[1]);
+    if (!FindNextSection(run.Source, "NXY")) Fail(107);
+    WriteHeading(run, kind, words[1], words[2]);
     ConvertRows(run, [&](std::string_view row, const WordViews& w) {
-      const std::int16_t number = FindPlanetByPosition(run, ToReal(w[2]), ToReal(w[3]));
+      const std::int16_t number = FindPlanetByPosition(planets, ToReal(w[2]), ToReal(w[3]));
       // Only the first row can be empty (a list without rows): it is written
       // as a row of its kind, but it changes no stored value.
-      return PlanetRow(kind, w, number, run.Planets.PlanetMap[static_cast<std::size_t>(number)],
-                       !row.empty());
+      const bool may_store = !row.empty();
+      MapEntry entry = planets.Entry(number);
+      Text line = PlanetRow(kind, w, number, entry, may_store);
+      if (may_store) planets.SetSizeAndResources(number, entry.Size, entry.Resources);
+      return line;
     });
   }
 }

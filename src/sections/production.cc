@@ -27,13 +27,13 @@ std::string ProductionRow(const WordViews& w, std::int16_t planet) {
 }  // namespace
 
 void ConvertProduction(Run& run) {
-  if (!FindNextSection(run.Source, "ShipsInProduction", run.FoundLine)) return;
+  if (!FindNextSection(run.Source, "ShipsInProduction")) return;
   WriteLine(run, "\t\tShips In Production");
   WriteLine(run, "");
-  if (!FindNextSection(run.Source, "NPNU", run.FoundLine)) Fail(72);
+  if (!FindNextSection(run.Source, "NPNU")) Fail(72);
   WriteLine(run, "# N S C P L M");
   ConvertRows(run, [&run](std::string_view, const WordViews& w) {
-    return ProductionRow(w, FindPlanetByName(run, w[1]));
+    return ProductionRow(w, FindPlanetByName(run.Planets, w[1]));
   });
 }
 

@@ -7,11 +7,12 @@
 namespace orv {
 
 void ConvertRoutes(Run& run) {
-  if (!FindNextSection(run.Source, "YourRoutes", run.FoundLine)) return;
-  if (!FindNextSection(run.Source, "N$MCE", run.FoundLine)) Fail(72);
+  if (!FindNextSection(run.Source, "YourRoutes")) return;
+  const FoundLine columns = FindNextSection(run.Source, "N$MCE");
+  if (!columns) Fail(72);
   WriteLine(run, "\t\tYour Routes");
   WriteLine(run, "");
-  WriteLine(run, run.FoundLine);
+  WriteLine(run, *columns);
   CopyRows(run);
 }
 

@@ -32,11 +32,12 @@ std::string ShipTypeRow(std::string_view row, const WordViews& words) {
 }  // namespace
 
 void ConvertShipTypes(Run& run) {
-  while (FindLineEnd(run.Source, "Ship Types", SearchFrom::kCurrentLine, run.FoundLine)) {
-    WriteLine(run, run.FoundLine);
-    if (!FindNextSection(run.Source, "NDAWSC", run.FoundLine)) Fail(104);
+  while (const FoundLine title = FindLineEnd(run.Source, "Ship Types", SearchFrom::kCurrentLine)) {
+    WriteLine(run, *title);
+    const FoundLine columns = FindNextSection(run.Source, "NDAWSC");
+    if (!columns) Fail(104);
     WriteLine(run, "");
-    WriteLine(run, std::string(run.FoundLine.view()) + " M");
+    WriteLine(run, {*columns, " M"});
     ConvertRows(run, ShipTypeRow);
   }
 }

@@ -2,9 +2,9 @@
 
 namespace orv {
 
-bool FindStatusTable(SourceReport& report, Text& line) {
-  return FindNextSection(report, "StatusofPlayers", line) &&
-         FindNextSection(report, "NDWSCPI#R", line);
+FoundLine FindStatusTable(SourceReport& report) {
+  if (!FindNextSection(report, "StatusofPlayers")) return std::nullopt;
+  return FindNextSection(report, "NDWSCPI#R");
 }
 
 void CopyRows(Run& run) {

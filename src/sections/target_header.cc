@@ -6,28 +6,36 @@
 
 namespace orv {
 
+namespace {
+
+// The target's field: twice the source's, and a margin around it.
+constexpr int kTargetSizeFactor = 2;
+constexpr int kTargetSizeMargin = 10;
+
+}  // namespace
+
 void WriteTargetHeader(Run& run) {
   SourceReport& source = run.Source;
-  if (!FindStatusTable(source, run.FoundLine)) Fail(99);
+  if (!FindStatusTable(source)) Fail(99);
   // The lines after the column letters up to and including the first empty one.
+  std::string_view row;
   do {
     run.PlayerCount = static_cast<std::int16_t>(run.PlayerCount + 1);
-    source.ReadLine(run.CurrentLine);
-  } while (!run.CurrentLine.empty());
+    row = source.NextLine();
+  } while (!row.empty());
 
-  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kFirstLine, run.FoundLine)) Fail(100);
-  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kCurrentLine, run.FoundLine)) Fail(100);
-  source.ReadLine(run.CurrentLine);
-  SplitWords(run.CurrentLine, run.Words);
-  std::string_view size = run.Words[2];
+  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kFirstLine)) Fail(100);
+  if (!FindLineAt(source, kDashLine, 1, SearchFrom::kCurrentLine)) Fail(100);
+  std::string_view size = WordAt(source.NextLine(), 2);
   size = size.substr(0, size.find_first_of(".,"));
   run.SourceSize = static_cast<std::int16_t>(ToInt(size));
-  run.TargetSize = static_cast<std::int16_t>(2 * run.SourceSize + 10);
+  run.TargetSize =
+      static_cast<std::int16_t>(kTargetSizeFactor * run.SourceSize + kTargetSizeMargin);
 
   std::string line = "\t";
-  line += run.RaceName.view();
+  line += run.RaceName.View();
   line += " Report for Orvane KVAR ";
-  line += run.GameName.view();
+  line += run.GameName.View();
   line += " Turn ";
   line += IntText(run.TurnNumber);
   line += " Dez comz adnaznachna";
@@ -39,7 +47,7 @@ void WriteTargetHeader(Run& run) {
   line = "\t\t\tSize: ";
   line += IntText(run.TargetSize);
   line += "  Planets: ";
-  line += IntText(run.Planets.PlanetCount);
+  line += IntText(run.Planets.Count());
   line += "  Players: ";
   line += IntText(run.PlayerCount);
   WriteLine(run, line);

@@ -1,5 +1,5 @@
-// Vote and status of players: rewinds the source report and reads its Status
-// of Players table twice, once to add up the votes for the vote block and the
+// Vote and status of players: reads the Status of Players table from the top
+// of the source report, twice, once to add up the votes for the vote block and the
 // total, once to write the rows with their votes and the fixed unidentified row.
 // Leaves the report just after the last row read.
 #include <string_view>
@@ -12,13 +12,15 @@ namespace orv {
 namespace {
 
 // A race's votes: its P column (word 6) in thousands.
-Real48 RowVotes(const WordList& words) {
-  return StoreReal(RealValue(ToReal(words[6])) / ExtendedReal(1000));
+constexpr int kPerVote = 1000;
+
+Real48 RowVotes(const WordViews& words) {
+  return StoreReal(RealValue(ToReal(words[6])) / ExtendedReal(kPerVote));
 }
 
 // A status row with the race's votes after it, cut at 255 characters. The own
 // race's relation column holds a hyphen instead.
-Text StatusRow(const WordList& w, std::string_view race_name) {
+Text StatusRow(const WordViews& w, std::string_view race_name) {
   Text row(w[1]);
   row.Append("\t");
   row.Append(w[2]);
@@ -38,32 +40,31 @@ Text StatusRow(const WordList& w, std::string_view race_name) {
 void ConvertVoteAndStatus(Run& run) {
   const int rows = run.PlayerCount - 1;
 
-  run.Source.Rewind();
-  if (!FindStatusTable(run.Source, run.FoundLine)) Fail(103);
+  if (!FindStatusTable(run.Source)) Fail(103);
   Real48 own_votes;
   Real48 total_votes;
+  WordViews words;
   for (int i = 0; i < rows; ++i) {
-    run.Source.ReadLine(run.CurrentLine);
-    SplitWords(run.CurrentLine, run.Words);
-    const Real48 votes = RowVotes(run.Words);
+    SplitWords(run.Source.NextLine(), words);
+    const Real48 votes = RowVotes(words);
     total_votes = StoreReal(RealValue(total_votes) + RealValue(votes));
-    if (run.Words[1] == run.RaceName.view()) own_votes = votes;
+    if (words[1] == run.RaceName.View()) own_votes = votes;
   }
   WriteLine(run, "\t\tYour vote:");
   WriteLine(run, "");
   WriteLine(run, "R   V");
-  WriteLine(run, std::string(run.RaceName.view()) + " " + RealText(own_votes, 1, 2));
+  WriteLine(run, std::string(run.RaceName.View()) + " " + RealText(own_votes, 1, 2));
   WriteLine(run, "");
   WriteLine(run, "\t\tStatus of Players (total " + RealText(total_votes, 1, 2) + " votes)");
   WriteLine(run, "");
 
   run.Source.Rewind();
-  if (!FindStatusTable(run.Source, run.FoundLine)) Fail(103);
-  WriteLine(run, std::string(run.FoundLine.view()) + " V");
+  const FoundLine columns = FindStatusTable(run.Source);
+  if (!columns) Fail(103);
+  WriteLine(run, {*columns, " V"});
   for (int i = 0; i < rows; ++i) {
-    run.Source.ReadLine(run.CurrentLine);
-    SplitWords(run.CurrentLine, run.Words);
-    WriteLine(run, StatusRow(run.Words, run.RaceName));
+    SplitWords(run.Source.NextLine(), words);
+    WriteLine(run, StatusRow(words, run.RaceName));
   }
   WriteLine(run, "Unidentyfied  0 0 0 0 0 0 0 War 0");
   WriteLine(run, "");

@@ -18,17 +18,16 @@ constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
 // is rewound. `fits` gets a line's entry, to rule it out cheaply, and its
 // number, to read its characters when the entry cannot.
 template <typename Fits>
-bool SearchLines(SourceReport& report, std::size_t& found, Fits fits) {
+FoundLine SearchLines(SourceReport& report, Fits fits) {
   const std::size_t count = report.LineCount();
   for (std::size_t k = report.NextLineNumber(); k < count; ++k) {
     if (!fits(report.Entry(k), k)) continue;
     if (k + 1 == count) break;
-    found = k;
     report.MoveTo(k + 1);
-    return true;
+    return report.LineAt(k);
   }
   report.Rewind();
-  return false;
+  return std::nullopt;
 }
 
 // What an entry tells of BlankFreeStartsWith(line, text): false when the
@@ -42,8 +41,8 @@ bool MayStartBlankFree(const SourceReport::LineEntry& e, std::string_view text) 
   return true;
 }
 
-bool FindSection(SourceReport& report, std::string_view text, std::size_t& found) {
-  return SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+FoundLine FindSection(SourceReport& report, std::string_view text) {
+  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
     return MayStartBlankFree(e, text) && BlankFreeStartsWith(report.LineAt(k), text);
   });
 }
@@ -90,55 +89,34 @@ void SourceReport::Load(std::string bytes) {
   if (begin < end) lines_.push_back(MakeEntry(data, begin, end - begin));
 }
 
-bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from,
-                Text& line) {
-  line.Clear();
+FoundLine FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from) {
   if (from == SearchFrom::kFirstLine) report.Rewind();
   const std::size_t offset = static_cast<std::size_t>(column - 1);
   // A text at column 1 that begins with neither blank nor TAB begins the
   // line's blank-free form too.
   const bool first_solid = offset == 0 && !text.empty() && !IsBlankOrTab(text[0]);
-  std::size_t found = 0;
-  const bool ok = SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
     if (e.Length < offset || e.Length - offset < text.size()) return false;
     if (first_solid && e.Solid[0] != text[0]) return false;
     return report.LineAt(k).substr(offset, text.size()) == text;
   });
-  if (ok) line.Assign(report.LineAt(found));
-  return ok;
 }
 
-bool FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from, Text& line) {
-  line.Clear();
+FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from) {
   if (from == SearchFrom::kFirstLine) report.Rewind();
-  std::size_t found = 0;
-  const bool ok = SearchLines(report, found, [&](const SourceReport::LineEntry& e, std::size_t k) {
+  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
     if (text.empty()) return true;
     return e.Length >= text.size() && e.Last == text.back() && report.LineAt(k).ends_with(text);
   });
-  if (ok) line.Assign(report.LineAt(found));
-  return ok;
 }
 
-bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& line) {
+FoundLine FindSectionFromStart(SourceReport& report, std::string_view text) {
   report.Rewind();
-  std::size_t found = 0;
-  const bool ok = FindSection(report, text, found);
-  if (ok) {
-    line.Assign(report.LineAt(found));
-  } else {  // the last line read: the report's last, or none
-    const std::size_t count = report.LineCount();
-    line.Assign(count != 0 ? report.LineAt(count - 1) : std::string_view());
-  }
-  return ok;
+  return FindSection(report, text);
 }
 
-bool FindNextSection(SourceReport& report, std::string_view text, Text& line) {
-  line.Clear();
-  std::size_t found = 0;
-  const bool ok = FindSection(report, text, found);
-  if (ok) line.Assign(report.LineAt(found));
-  return ok;
+FoundLine FindNextSection(SourceReport& report, std::string_view text) {
+  return FindSection(report, text);
 }
 
 }  // namespace orv

@@ -7,7 +7,10 @@
 // end gives an empty line and does not move.
 //
 // Every search reads on until a line fits or the end is reached; reaching the
-// end means failure even when the last line fits. A failed search rewinds.
+// end means failure even when the last line fits. A found line is handed
+// back where it stands, valid as long as the report is loaded, and the
+// report stands at the line after it; a failed search gives no line and
+// rewinds.
 //
 // The bytes are gone through once, when they are loaded: every line's place
 // and what the searches test first are kept in an index, so that reading,
@@ -17,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +50,8 @@ class SourceReport {
 
   // Takes the report's bytes (at most kMaxBytes) and indexes its lines.
   void Load(std::string bytes);
-  // Reads the next line into `line`.
-  void ReadLine(Text& line) { line.Assign(NextLine()); }
-  // Reads the next line as ReadLine does, but hands back its first 255
-  // characters where they stand, valid as long as the report is loaded.
+  // Reads the next line: its first 255 characters, where they stand, valid
+  // as long as the report is loaded.
   std::string_view NextLine() {
     if (next_ >= lines_.size()) return {};
     return LineAt(next_++);
@@ -79,20 +81,37 @@ class SourceReport {
 // rewound to its first line.
 enum class SearchFrom { kCurrentLine, kFirstLine };
 
+// What a search gives: the line found, or none.
+using FoundLine = std::optional<std::string_view>;
+
 // A line that holds `text` from `column` (counting from 1) on.
-// On failure `line` is left empty.
-bool FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from,
-                Text& line);
+FoundLine FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from);
 
-// A line whose last characters are `text`. On failure `line` is left empty.
-bool FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from, Text& line);
+// A line whose last characters are `text`.
+FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from);
 
-// From the first line, a line whose blank-free form begins with `text`. On
-// failure `line` holds the last line read.
-bool FindSectionFromStart(SourceReport& report, std::string_view text, Text& line);
+// From the first line, a line whose blank-free form begins with `text`.
+FoundLine FindSectionFromStart(SourceReport& report, std::string_view text);
 
-// As FindSectionFromStart, reading on from the current line. On failure
-// `line` is left empty.
-bool FindNextSection(SourceReport& report, std::string_view text, Text& line);
+// As FindSectionFromStart, reading on from the current line.
+FoundLine FindNextSection(SourceReport& report, std::string_view text);
+
+// The rows of a table, from the next line on: that line is the first row
+// whatever it holds, and the first empty line after it ends the table
+// without being handed on (a line of blanks is a row; a line read past the
+// end of the report is empty, so a table also ends there). Each row goes,
+// where it stands in the report, to `on_row` with its first `words_read`
+// words, not copied. The one row loop of the program: the table steps
+// write through it (ConvertRows), the map builder and loader read through it.
+template <typename OnRow>
+void ForEachRow(SourceReport& report, OnRow on_row, std::size_t words_read = kMaxWords) {
+  WordViews words;
+  std::string_view row = report.NextLine();
+  do {
+    SplitWords(row, words, words_read);
+    on_row(row, static_cast<const WordViews&>(words));
+    row = report.NextLine();
+  } while (!row.empty());
+}
 
 }  // namespace orv

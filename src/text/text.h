@@ -42,12 +42,12 @@ class FixedText {
   }
   void Clear() { size_ = 0; }
 
-  std::string_view view() const { return std::string_view(data_, size_); }
-  operator std::string_view() const { return view(); }  // NOLINT
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::string_view View() const { return std::string_view(data_, size_); }
+  operator std::string_view() const { return View(); }  // NOLINT
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
 
-  friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.View() == b; }
 
  private:
   char data_[N] = {};
@@ -61,7 +61,7 @@ using Word = FixedText<kMaxWordLength>;
 // a word the line does not have is empty.
 struct WordList {
   std::array<Word, kMaxWords> Items;
-  std::string_view operator[](std::size_t k) const { return Items[k - 1].view(); }
+  std::string_view operator[](std::size_t k) const { return Items[k - 1].View(); }
 };
 
 // The word that starts at or after `pos`, whole (not cut to 25 characters);

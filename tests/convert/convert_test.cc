@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_host.h"
+#include "convert/in_memory.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
-TEST(RunConverter, NoArgumentPrintsUsage) {
-  MemoryHost host;
-  EXPECT_EQ(RunConverter(host, {}), 1);
+TEST(ConvertReport, NoArgumentPrintsUsage) {
+  InMemoryHost host;
+  EXPECT_EQ(ConvertReport(host, {}), 1);
   EXPECT_EQ(host.ConsoleText(), std::string(kBanner) + "\n" + std::string(kVersionLine) +
                                     "\nUSAGE orv2kvar.exe <rep.rep> [<outrep.rep>]\n");
   EXPECT_TRUE(host.Files.empty());
@@ -22,9 +23,10 @@ TEST(FailText, CodesWithoutTextOfTheirOwn) {
 }
 
 TEST(RandomPlanet, StaysInRangeAndRepeatsWithTheSameSeed) {
-  MemoryHost host;
-  orv::Run a(host), b(host);  // "Run" alone is a member of testing::Test
-  a.Options.RandomSeed = b.Options.RandomSeed = 7;
+  StepRun step_a, step_b;
+  step_a.Seed = step_b.Seed = 7;
+  orv::Run& a = step_a.run();  // "Run" alone is a member of testing::Test
+  orv::Run& b = step_b.run();
   SeedRandom(a);
   SeedRandom(b);
   bool seen_low = false, seen_high = false;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/in_memory.h"
 #include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -31,39 +32,45 @@ std::string Report(const std::string& game = "Alpha", int turn = 3,
 const std::string kMap =
     std::string("\x85\0\0\0\0\x70\x86\0\0\0\0\x20", 12) + std::string(12, '\0');
 
-std::string LastLine(const MemoryHost& host) { return host.Console.back(); }
+std::string LastLine(const InMemoryHost& host) { return host.Console.back(); }
 
 TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
-  MemoryHost host;
+  InMemoryHost host;
   host.Files["r.rep"] = Report();
   host.Files["Alpha.map"] = kMap;
-  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
   const std::vector<std::string> want{"read r.rep",     "lock Alpha.map.lock", "read Alpha.map",
                                       "create out.rep", "replace Alpha.map",   "unlock"};
   EXPECT_EQ(host.Log, want);
 }
 
-// The second run finds the map as the first left it: nothing to write.
+// The second run finds the map as the first left it: nothing to write. A
+// part record at the end of a loaded map is dropped by writing the map, even
+// when its whole records stay as they were.
 TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
-  MemoryHost host;
+  InMemoryHost host;
   host.Files["r.rep"] = Report();
   host.Files["Alpha.map"] = kMap;
-  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
   const std::string updated = host.Files["Alpha.map"];
   ASSERT_NE(updated, kMap);  // the first run stored the planet's size and resources
-  host.Log.clear();
-  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
-  const std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
-                                      "create out.rep", "unlock"};
-  EXPECT_EQ(host.Log, want);
-  EXPECT_EQ(host.Files["Alpha.map"], updated);
+  for (const std::string tail : {"", "xyz"}) {
+    host.Files["Alpha.map"] = updated + tail;
+    host.Log.clear();
+    ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
+    std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
+                                  "create out.rep", "unlock"};
+    if (!tail.empty()) want.insert(want.end() - 1, "replace Alpha.map");
+    EXPECT_EQ(host.Log, want) << tail;
+    EXPECT_EQ(host.Files["Alpha.map"], updated);
+  }
 }
 
 TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
-  MemoryHost host;
+  InMemoryHost host;
   host.Files["r.rep"] = Report("Alpha", 0);
   host.BusyLock = true;
-  ASSERT_EQ(RunConverter(host, {"r.rep"}), 0);
+  ASSERT_EQ(ConvertReport(host, {"r.rep"}), 0);
   ASSERT_GE(host.Console.size(), 4u);
   EXPECT_EQ(host.Console[2], "Waiting for another run on Alpha.map");
   EXPECT_EQ(host.Console[3], "Getting planet positions");
@@ -74,25 +81,25 @@ TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
 
 // A run that fails, or runs out of memory, gives the lock back and leaves a
 // loaded map as it was.
-class OutOfMemoryHost : public MemoryHost {
+class OutOfInMemoryHost : public InMemoryHost {
  public:
   bool AppendTarget(std::string_view, std::string&) override { throw std::bad_alloc(); }
 };
 
 TEST(MapLock, GivenBackByARunThatFails) {
-  MemoryHost host;
+  InMemoryHost host;
   host.Files["r.rep"] = Report();
   host.Files["Alpha.map"] = std::string(24, '\0');  // no planet at 30, 40
-  EXPECT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 201);
-  EXPECT_FALSE(host.LockHeld);
+  EXPECT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 201);
+  EXPECT_FALSE(host.LockHeld());
   EXPECT_EQ(host.Files["Alpha.map"], std::string(24, '\0'));
 
-  OutOfMemoryHost starved;
+  OutOfInMemoryHost starved;
   starved.Files["r.rep"] = Report();
   starved.Files["Alpha.map"] = kMap;
-  EXPECT_EQ(RunConverter(starved, {"r.rep", "out.rep"}), kStatusIoErr);
+  EXPECT_EQ(ConvertReport(starved, {"r.rep", "out.rep"}), kStatusIoErr);
   EXPECT_EQ(LastLine(starved), "Out of memory while converting r.rep");
-  EXPECT_FALSE(starved.LockHeld);
+  EXPECT_FALSE(starved.LockHeld());
   EXPECT_EQ(starved.Files["Alpha.map"], kMap);
 }
 
@@ -108,47 +115,43 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
       {"COM0", false}, {"COM10", false},   {"x.con", false}, {"Alpha", false},
   };
   for (const Case& c : cases) {
-    MemoryHost host;
-    host.Files["r.rep"] = Report(c.game, 0);
-    const int status = RunConverter(host, {"r.rep", "out.rep"});
+    const MemoryResult r = ConvertBytes(Report(c.game, 0));
     if (c.refused) {
-      EXPECT_EQ(status, kStatusDataErr) << c.game;
-      EXPECT_EQ(LastLine(host), "Unsafe file name in report header: " + c.game);
-      EXPECT_EQ(host.Files.size(), 1u) << c.game;  // nothing written
+      EXPECT_EQ(r.Status, kStatusDataErr) << c.game;
+      EXPECT_EQ(r.Console.back(), "Unsafe file name in report header: " + c.game);
+      EXPECT_FALSE(r.Target || r.Map) << c.game;  // nothing written
     } else {
-      EXPECT_EQ(status, 0) << c.game;
+      EXPECT_EQ(r.Status, 0) << c.game;
     }
   }
   // The race's part of a made-up target name is checked for the characters only.
-  MemoryHost con;
-  con.Files["r.rep"] = Report("Alpha", 0, "Con");
-  EXPECT_EQ(RunConverter(con, {"r.rep"}), 0);
+  const MemoryResult con = ConvertBytes(Report("Alpha", 0, "Con"), {}, std::nullopt);
+  EXPECT_EQ(con.Status, 0);
   EXPECT_EQ(con.TargetName, "Con000.rep");
-  MemoryHost colon;
-  colon.Files["r.rep"] = Report("Alpha", 0, "Ka:ro");
-  EXPECT_EQ(RunConverter(colon, {"r.rep"}), kStatusDataErr);
-  EXPECT_EQ(LastLine(colon), "Unsafe file name in report header: Ka:ro");
+  const MemoryResult colon = ConvertBytes(Report("Alpha", 0, "Ka:ro"), {}, std::nullopt);
+  EXPECT_EQ(colon.Status, kStatusDataErr);
+  EXPECT_EQ(colon.Console.back(), "Unsafe file name in report header: Ka:ro");
 }
 
 TEST(NameFiles, TargetOrSourceAtOneOfTheMapsNames) {
-  MemoryHost link;
+  InMemoryHost link;
   link.Files["r.rep"] = Report("Alpha", 0);
   link.Links["out.rep"] = "Alpha.map";  // a link to a map that does not exist yet
-  EXPECT_EQ(RunConverter(link, {"r.rep", "out.rep"}), kStatusUsage);
+  EXPECT_EQ(ConvertReport(link, {"r.rep", "out.rep"}), kStatusUsage);
   EXPECT_EQ(LastLine(link), "Target report would overwrite Alpha.map");
   EXPECT_EQ(link.Files.size(), 1u);
 
-  MemoryHost source;
+  InMemoryHost source;
   source.Files["Alpha.map.tmp"] = Report("Alpha", 0);
-  EXPECT_EQ(RunConverter(source, {"Alpha.map.tmp", "out.rep"}), kStatusUsage);
+  EXPECT_EQ(ConvertReport(source, {"Alpha.map.tmp", "out.rep"}), kStatusUsage);
   EXPECT_EQ(LastLine(source), "Map file would overwrite Alpha.map.tmp");
   EXPECT_EQ(source.Files.size(), 1u);
 
   // A made-up target name that is a link is refused before anything is written.
-  MemoryHost made;
+  InMemoryHost made;
   made.Files["r.rep"] = Report("Alpha", 0);
   made.Links["Human000.rep"] = "../elsewhere";
-  EXPECT_EQ(RunConverter(made, {"r.rep"}), kStatusIoErr);
+  EXPECT_EQ(ConvertReport(made, {"r.rep"}), kStatusIoErr);
   EXPECT_EQ(LastLine(made),
             "Cannot write target report Human000.rep: it is a symbolic link; name the target as "
             "the second argument to write through it");
@@ -156,24 +159,24 @@ TEST(NameFiles, TargetOrSourceAtOneOfTheMapsNames) {
 }
 
 TEST(NameFiles, LinkedMapIsReadAndReplacedWhereItLeads) {
-  MemoryHost host;
+  InMemoryHost host;
   host.Files["r.rep"] = Report();
   host.Files["../shared/Alpha.map"] = kMap;
   host.Links["Alpha.map"] = "../shared/Alpha.map";
-  ASSERT_EQ(RunConverter(host, {"r.rep", "out.rep"}), 0);
+  ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
   EXPECT_EQ(host.Log[1], "lock ../shared/Alpha.map.lock");
   EXPECT_EQ(host.Log[4], "replace ../shared/Alpha.map");
   EXPECT_EQ(host.Files.count("Alpha.map"), 0u);
 }
 
-TEST(RunConverter, HelpAndVersionOnlyAsTheOneArgument) {
+TEST(ConvertReport, HelpAndVersionOnlyAsTheOneArgument) {
   const std::string banner = std::string(kBanner) + "\n" + std::string(kVersionLine) + "\n";
-  MemoryHost version;
-  EXPECT_EQ(RunConverter(version, {"--version"}), 0);
+  InMemoryHost version;
+  EXPECT_EQ(ConvertReport(version, {"--version"}), 0);
   EXPECT_EQ(version.ConsoleText(), banner);
 
-  MemoryHost help;
-  EXPECT_EQ(RunConverter(help, {"--help"}), 0);
+  InMemoryHost help;
+  EXPECT_EQ(ConvertReport(help, {"--help"}), 0);
   EXPECT_EQ(help.Console[2], "USAGE orv2kvar.exe <rep.rep> [<outrep.rep>]");
   EXPECT_NE(help.ConsoleText().find("orv2kvar(1)"), std::string::npos);
   EXPECT_TRUE(help.Files.empty());
@@ -181,8 +184,8 @@ TEST(RunConverter, HelpAndVersionOnlyAsTheOneArgument) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help", "out.rep"}, std::vector<std::string>{"-h"},
         std::vector<std::string>{"--version=1"}}) {
-    MemoryHost other;
-    EXPECT_EQ(RunConverter(other, args), 2) << args[0];
+    InMemoryHost other;
+    EXPECT_EQ(ConvertReport(other, args), 2) << args[0];
     EXPECT_EQ(LastLine(other), "File not found");
   }
 }

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "planets/planets.h"
-#include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -18,8 +17,8 @@ constexpr std::int16_t kNone = 0;
 
 std::int16_t ScanByPosition(const PlanetTables& p, const Real48& x, const Real48& y) {
   std::int16_t found = kNone;
-  for (std::int16_t k = 1; k <= p.PlanetCount; ++k) {
-    const MapEntry& e = p.PlanetMap[static_cast<std::size_t>(k)];
+  for (std::int16_t k = 1; k <= p.Count(); ++k) {
+    const MapEntry& e = p.Entry(k);
     if (e.X == x && e.Y == y) found = k;
   }
   return found;
@@ -27,20 +26,26 @@ std::int16_t ScanByPosition(const PlanetTables& p, const Real48& x, const Real48
 
 std::int16_t ScanByName(const PlanetTables& p, std::string_view name) {
   std::int16_t found = kNone;
-  for (std::int16_t k = 1; k <= p.PlanetCount; ++k) {
-    if (p.PlanetNames[static_cast<std::size_t>(k)] == name) found = k;
+  for (std::int16_t k = 1; k <= p.Count(); ++k) {
+    if (p.Name(k) == name) found = k;
   }
   return found;
 }
 
 // The number found, or 0 when the search ends the run with its code.
-std::int16_t Found(auto&& search, int code) {
-  try {
-    return search();
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Status, code);
-    return kNone;
+std::int16_t Found(StepRun& step, auto&& search, int code) {
+  std::int16_t found = kNone;
+  const int status = step.Do([&](orv::Run&) { found = search(); });
+  if (status != 0) {
+    EXPECT_EQ(status, code);
   }
+  return found;
+}
+
+std::vector<bool> SeenFlags(const PlanetTables& p) {
+  std::vector<bool> seen;
+  for (std::int16_t k = 1; k <= kMaxPlanets; ++k) seen.push_back(p.Seen(k));
+  return seen;
 }
 
 Real48 ZeroWithBytes(std::uint8_t b) {  // 0, whatever its other bytes say
@@ -63,38 +68,39 @@ TEST(PlanetIndex, AnswersAsAPlainScan) {
     return static_cast<std::size_t>(state >> 33);
   };
   for (int table = 0; table < 40; ++table) {
-    MemoryHost host;
-    orv::Run run(host);
-    PlanetTables& p = run.Planets;
-    p.PlanetCount =
+    StepRun step;
+    PlanetTables& p = step.Planets();
+    const auto count =
         static_cast<std::int16_t>(table == 0 ? 0 : 1 + next() % (table < 30 ? 12 : 1000));
-    for (std::int16_t k = 1; k <= p.PlanetCount; ++k) {
-      const auto slot = static_cast<std::size_t>(k);
-      p.PlanetMap[slot].X = coords[next() % coords.size()];
-      p.PlanetMap[slot].Y = coords[next() % coords.size()];
-      p.PlanetNames[slot].Assign(names[next() % names.size()]);
-    }
     // Positions beyond the count are no planets.
-    if (p.PlanetCount < kMaxPlanets) {
-      p.PlanetMap[static_cast<std::size_t>(p.PlanetCount) + 1] =
-          MapEntry{coords[0], coords[0], {}, {}};
+    const auto beyond = static_cast<std::int16_t>(count < kMaxPlanets ? count + 1 : count);
+    p.SetCount(beyond);
+    for (std::int16_t k = 1; k <= count; ++k) {
+      const Real48 x = coords[next() % coords.size()];
+      const Real48 y = coords[next() % coords.size()];
+      p.SetPlanet(k, names[next() % names.size()], MapEntry{x, y, {}, {}});
     }
+    if (beyond != count) p.SetPlanet(beyond, "", MapEntry{coords[0], coords[0], {}, {}});
+    p.SetCount(count);
     for (const Real48& x : coords) {
       for (const Real48& y : coords) {
         const std::int16_t want = ScanByPosition(p, x, y);
-        const auto seen = p.PlanetSeen;
-        const std::int16_t got = Found([&] { return FindPlanetByPosition(run, x, y); }, 201);
+        const auto seen = SeenFlags(p);
+        const std::int16_t got = Found(
+            step, [&] { return FindPlanetByPosition(p, x, y); }, 201);
         ASSERT_EQ(got, want) << "table " << table;
         auto want_seen = seen;
-        if (want != kNone) want_seen[static_cast<std::size_t>(want)] = true;
-        ASSERT_EQ(p.PlanetSeen, want_seen) << "table " << table;
+        if (want != kNone) want_seen[static_cast<std::size_t>(want - 1)] = true;
+        ASSERT_EQ(SeenFlags(p), want_seen) << "table " << table;
       }
     }
     for (const std::string& name : names) {
-      const auto seen = p.PlanetSeen;
-      ASSERT_EQ(Found([&] { return FindPlanetByName(run, name); }, 41), ScanByName(p, name))
+      const auto seen = SeenFlags(p);
+      ASSERT_EQ(Found(
+                    step, [&] { return FindPlanetByName(p, name); }, 41),
+                ScanByName(p, name))
           << "table " << table << " name " << name;
-      ASSERT_EQ(p.PlanetSeen, seen);  // a search by name marks nothing
+      ASSERT_EQ(SeenFlags(p), seen);  // a search by name marks nothing
     }
   }
 }
@@ -102,26 +108,27 @@ TEST(PlanetIndex, AnswersAsAPlainScan) {
 TEST(PlanetIndex, NamesGivenByLoadingTheMapAreFound) {
   // The search by position that names the planets while the map loads runs
   // before the names are in; the search by name must still see them.
-  MemoryHost host;
-  orv::Run run(host);
-  run.Source.Load(
-      WithCrLf("header\n"
-               "  Alpha Planets\n"
-               "N X Y\n"
-               "Terra 1 2\n"
-               "Mars 3 4\n"
-               "Terra 5 6\n"
-               "\n"));
-  run.Source.ReadLine(run.CurrentLine);
-  PlanetTables tables;
-  tables.PlanetCount = 3;
-  tables.PlanetMap[1] = MapEntry{ToReal("5"), ToReal("6"), {}, {}};
-  tables.PlanetMap[2] = MapEntry{ToReal("1"), ToReal("2"), {}, {}};
-  tables.PlanetMap[3] = MapEntry{ToReal("3"), ToReal("4"), {}, {}};
-  LoadMap(run, EncodeMap(tables));
-  EXPECT_EQ(FindPlanetByName(run, "Terra"), 2);
-  EXPECT_EQ(FindPlanetByName(run, "Mars"), 3);
-  EXPECT_EQ(FindPlanetByPosition(run, ToReal("5.0"), ToReal("6")), 1);
+  StepRun maker;
+  PlanetTables& tables = maker.Planets();
+  tables.SetCount(3);
+  tables.SetPlanet(1, "", MapEntry{ToReal("5"), ToReal("6"), {}, {}});
+  tables.SetPlanet(2, "", MapEntry{ToReal("1"), ToReal("2"), {}, {}});
+  tables.SetPlanet(3, "", MapEntry{ToReal("3"), ToReal("4"), {}, {}});
+
+  StepRun step(
+      "header\n"
+      "  Alpha Planets\n"
+      "N X Y\n"
+      "Terra 1 2\n"
+      "Mars 3 4\n"
+      "Terra 5 6\n"
+      "\n");
+  step.NextLine();
+  PlanetTables& p = step.Planets();
+  ASSERT_EQ(step.Do([&](orv::Run& run) { LoadPlanetTables(run.Source, EncodeMap(tables), p); }), 0);
+  EXPECT_EQ(FindPlanetByName(p, "Terra"), 2);
+  EXPECT_EQ(FindPlanetByName(p, "Mars"), 3);
+  EXPECT_EQ(FindPlanetByPosition(p, ToReal("5.0"), ToReal("6")), 1);
 }
 
 }  // namespace

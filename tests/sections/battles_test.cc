@@ -2,40 +2,30 @@
 // and how the roles carry over from one battle to the next.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "sections/sections.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
 struct Battles {
-  MemoryHost host;
-  std::unique_ptr<orv::Run> run = std::make_unique<orv::Run>(host);
+  StepRun step;
+  int Status = 0;
 
   Battles() {
-    run->RaceName.Assign("Humans");
-    run->Planets.PlanetCount = 2;
-    run->Planets.PlanetNames[1].Assign("Terra");
-    run->Planets.PlanetNames[2].Assign("Mars");
+    step.run().RaceName.Assign("Humans");
+    step.NamePlanets({"Terra", "Mars"});
   }
   // The target lines written for a report given as lines.
   std::vector<std::string> Convert(const std::vector<std::string>& report) {
-    std::string bytes;
-    for (const std::string& line : report) bytes += line + "\r\n";
-    run->Source.Load(bytes);
-    ConvertBattles(*run);
-    std::vector<std::string> out;
-    const std::string& t = run->TargetBuffer;
-    for (std::size_t at = 0; at < t.size();) {
-      std::size_t end = t.find("\r\n", at);
-      out.push_back(t.substr(at, end - at));
-      at = end + 2;
-    }
-    return out;
+    std::string text;
+    for (const std::string& line : report) text += line + "\n";
+    step.Load(text);
+    Status = step.Do(ConvertBattles);
+    return step.TargetLines();
   }
   // The protocol lines, one per battle.
   std::vector<std::string> Protocols(const std::vector<std::string>& report) {
@@ -112,12 +102,8 @@ TEST(BattleListing, EndsAtTheReportsEnd) {
 
 TEST(BattleListing, UnknownPlanetFails) {
   Battles b;
-  try {
-    b.Convert({"Battle at Venus", "End"});
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Status, 41);
-  }
+  b.Convert({"Battle at Venus", "End"});
+  EXPECT_EQ(b.Status, 41);
 }
 
 }  // namespace

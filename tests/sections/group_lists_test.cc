@@ -2,14 +2,12 @@
 // planet number of a group in space when the table has no O column.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sections/sections.h"
-#include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -18,15 +16,11 @@ namespace {
 // line and rows (LF-separated here, CR LF in the report).
 std::string OwnTable(const std::string& columns, const std::string& rows, int planet_count,
                      std::uint32_t seed) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Options.RandomSeed = seed;
-  run->Planets.PlanetCount = static_cast<std::int16_t>(planet_count);
-  std::string report =
-      "\tYour Planets\n\n\t\tYour Groups\n\n" + columns + "\n" + rows + "\n\nend\n";
-  run->Source.Load(WithCrLf(report));
-  ConvertGroupLists(*run);
-  return run->TargetBuffer;
+  StepRun step("\tYour Planets\n\n\t\tYour Groups\n\n" + columns + "\n" + rows + "\n\nend\n");
+  step.Seed = seed;
+  step.Planets().SetCount(static_cast<std::int16_t>(planet_count));
+  EXPECT_EQ(step.Do(ConvertGroupLists), 0);
+  return step.Target();
 }
 
 const std::string kHeading =
@@ -101,14 +95,11 @@ TEST(GroupLists, OwnRowsInTheFourLayouts) {
 }
 
 TEST(GroupLists, EmptyFirstRowIsInOrbit) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load("x Planets\r\nYour Groups\r\n" + kF +
-                   "\r\n\r\n1 2 3 4 5 6 7 8 9 10 L\r\n\r\nz\r\n");
-  ConvertGroupLists(*run);
-  EXPECT_EQ(run->TargetBuffer, kHeading +
-                                   "          - - 0 0  In_Orbit\r\n"
-                                   "1 2 3 4 5 6 7 8 9 10 - - 0 0 L In_Orbit\r\n\r\n");
+  StepRun step("x Planets\nYour Groups\n" + kF + "\n\n1 2 3 4 5 6 7 8 9 10 L\n\nz\n");
+  EXPECT_EQ(step.Do(ConvertGroupLists), 0);
+  EXPECT_EQ(step.Target(), kHeading +
+                               "          - - 0 0  In_Orbit\r\n"
+                               "1 2 3 4 5 6 7 8 9 10 - - 0 0 L In_Orbit\r\n\r\n");
 }
 
 TEST(GroupLists, RandomNumbersFollowTheSeed) {
@@ -133,14 +124,12 @@ TEST(GroupLists, NoPlanetsGiveNumberZero) {
 
 TEST(GroupLists, EachOwnTableReseeds) {
   // The same rows in two own tables draw the same numbers.
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Options.RandomSeed = 9;
-  run->Planets.PlanetCount = 1000;
-  std::string table = "Your Groups\r\n" + kNoF + "\r\n" + kTen + " 1\r\n" + kTen + " 2\r\n\r\n";
-  run->Source.Load("Planets\r\n" + table + table + "end\r\n");
-  ConvertGroupLists(*run);
-  std::string out = run->TargetBuffer;
+  std::string table = "Your Groups\n" + kNoF + "\n" + kTen + " 1\n" + kTen + " 2\n\n";
+  StepRun step("Planets\n" + table + table + "end\n");
+  step.Seed = 9;
+  step.Planets().SetCount(1000);
+  EXPECT_EQ(step.Do(ConvertGroupLists), 0);
+  std::string out = step.Target();
   std::size_t half = out.size() / 2;
   EXPECT_EQ(out.substr(0, half), out.substr(half));
 }

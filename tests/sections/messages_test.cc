@@ -1,21 +1,19 @@
 // The messages copy when the source report ends before a status title.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "sections/sections.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
 std::string Copy(const std::string& report) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load(report);
-  ConvertMessages(*run);
-  return run->TargetBuffer;
+  StepRun step;
+  step.LoadBytes(report);
+  EXPECT_EQ(step.Do(ConvertMessages), 0);
+  return step.Target();
 }
 
 const std::string kFrame = "\t\t\tBroadcast Message\r\n\r\nGLOBAL Messages\r\n";

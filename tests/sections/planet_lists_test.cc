@@ -2,34 +2,34 @@
 // they leave in the map entries.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 
 #include "sections/sections.h"
-#include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
 struct Fixture {
-  MemoryHost host;
-  std::unique_ptr<orv::Run> run = std::make_unique<orv::Run>(host);
+  StepRun step;
+  int Status = 0;
 
   // Planet k at (x, y) with a stored size and resources.
   void Planet(int k, const char* x, const char* y, const char* size = "0",
               const char* resources = "0") {
-    MapEntry& e = run->Planets.PlanetMap[static_cast<std::size_t>(k)];
-    e = {ToReal(x), ToReal(y), ToReal(size), ToReal(resources)};
-    if (k > run->Planets.PlanetCount) run->Planets.PlanetCount = static_cast<std::int16_t>(k);
+    PlanetTables& planets = step.Planets();
+    planets.SetCount(std::max(planets.Count(), static_cast<std::int16_t>(k)));
+    planets.SetPlanet(static_cast<std::int16_t>(k), "",
+                      {ToReal(x), ToReal(y), ToReal(size), ToReal(resources)});
   }
   std::string Convert(const std::string& report) {
-    run->Source.Load(WithCrLf(report));
-    ConvertPlanetLists(*run);
-    return run->TargetBuffer;
+    step.Load(report);
+    Status = step.Do(ConvertPlanetLists);
+    return step.Target();
   }
   std::string Stored(int k) {
-    const MapEntry& e = run->Planets.PlanetMap[static_cast<std::size_t>(k)];
+    const MapEntry& e = step.Planets().Entry(static_cast<std::int16_t>(k));
     return RealText(e.Size, 1, 2) + " " + RealText(e.Resources, 1, 2);
   }
 };
@@ -46,7 +46,7 @@ TEST(PlanetLists, WorkedRaceRow) {
                      "17  10.00 20.00 Alpha 100.00 80.00 60.00 5.00 Work 10.00 3.00 0.50 65.00\r\n"
                      "\r\n");
   EXPECT_EQ(f.Stored(17), "100.00 5.00");
-  EXPECT_TRUE(f.run->Planets.PlanetSeen[17]);
+  EXPECT_TRUE(f.step.Planets().Seen(17));
 }
 
 TEST(PlanetLists, LValueIsThreeQuartersOfIAndAQuarterOfP) {
@@ -86,8 +86,8 @@ TEST(PlanetLists, EmptyFirstRowAtZeroZeroChangesNothing) {
                      "\t\tUnidentyfied Planets\r\n\r\n" +
                      kRaceColumns + "1     5.00 0 0 6.00 0 0 0 0 0 0\r\n\r\n");
   EXPECT_EQ(f.Stored(1), "5.00 6.00");
-  EXPECT_TRUE(f.run->Planets.PlanetSeen[1]);
-  EXPECT_FALSE(f.run->Planets.PlanetSeen[2]);
+  EXPECT_TRUE(f.step.Planets().Seen(1));
+  EXPECT_FALSE(f.step.Planets().Seen(2));
 }
 
 TEST(PlanetLists, EmptyFirstRowIsFollowedByMoreRows) {
@@ -120,12 +120,9 @@ TEST(PlanetLists, RowsAreCutAt255Characters) {
 TEST(PlanetLists, UnknownPositionEndsTheRun) {
   Fixture f;
   f.Planet(1, "1", "1");
-  try {
-    f.Convert("Humans Planets\nN X Y\n\n\n");
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Line, "Map incorrect; try doing the same in a clean directory.");
-  }
+  f.Convert("Humans Planets\nN X Y\n\n\n");
+  EXPECT_EQ(f.Status, 201);
+  EXPECT_EQ(f.step.FailLine, "Map incorrect; try doing the same in a clean directory.");
 }
 
 }  // namespace

@@ -1,22 +1,19 @@
 // The mass appended to every ship types row.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "sections/sections.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
 // The line written for one row of a one-table report.
 std::string MassLine(const std::string& row) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load("Your Ship Types\r\nN D A W S C\r\n" + row + "\r\n\r\n");
-  ConvertShipTypes(*run);
-  const std::string& out = run->TargetBuffer;
+  StepRun step("Your Ship Types\nN D A W S C\n" + row + "\n\n");
+  EXPECT_EQ(step.Do(ConvertShipTypes), 0);
+  const std::string out = step.Target();
   const std::string head = "Your Ship Types\r\n\r\nN D A W S C M\r\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   EXPECT_EQ(out.substr(out.size() - 4), "\r\n\r\n");

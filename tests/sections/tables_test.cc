@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -35,56 +33,46 @@ constexpr LoopCase kLoopCases[] = {
     {"nothing after the column letters", "N X", "\n", "", "<>\n\n", ""},
 };
 
-std::unique_ptr<orv::Run> RunAtFirstLine(MemoryHost& host, std::string_view report) {
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load(WithCrLf(report));
-  run->Source.ReadLine(run->CurrentLine);
-  return run;
-}
+// A run standing after the report's first line.
+struct AtFirstLine : StepRun {
+  explicit AtFirstLine(std::string_view report) : StepRun(report) { NextLine(); }
+};
 
 TEST(CopyRows, WritesEveryLineUpToAndWithTheFirstEmptyOne) {
   for (const LoopCase& c : kLoopCases) {
-    MemoryHost host;
-    auto run = RunAtFirstLine(host, c.report);
-    CopyRows(*run);
-    EXPECT_EQ(run->TargetBuffer, WithCrLf(c.copied)) << c.name;
-    Text next;
-    run->Source.ReadLine(next);
-    EXPECT_EQ(next.view(), c.copy_next) << c.name;
+    AtFirstLine step(c.report);
+    CopyRows(step.run());
+    EXPECT_EQ(step.Target(), WithCrLf(c.copied)) << c.name;
+    EXPECT_EQ(step.NextLine(), c.copy_next) << c.name;
   }
 }
 
 TEST(ConvertRows, ConvertsFromTheFirstLineOnAndClosesWithOneEmptyLine) {
   for (const LoopCase& c : kLoopCases) {
-    MemoryHost host;
-    auto run = RunAtFirstLine(host, c.report);
-    ConvertRows(*run, [](std::string_view row) { return "<" + std::string(row) + ">"; });
-    EXPECT_EQ(run->TargetBuffer, WithCrLf(c.converted)) << c.name;
-    Text next;
-    run->Source.ReadLine(next);
-    EXPECT_EQ(next.view(), c.convert_next) << c.name;
+    AtFirstLine step(c.report);
+    ConvertRows(step.run(), [](std::string_view row, const WordViews&) {
+      return "<" + std::string(row) + ">";
+    });
+    EXPECT_EQ(step.Target(), WithCrLf(c.converted)) << c.name;
+    EXPECT_EQ(step.NextLine(), c.convert_next) << c.name;
   }
 }
 
-TEST(ConvertRows, HandsEachRowItsOwnWords) {
-  MemoryHost host;
-  auto run = RunAtFirstLine(host, "N X\n a  b\nc\n\n");
-  ConvertRows(*run, [](std::string_view row, const WordViews& w) {
+TEST(ConvertRows, HandsEachRowItsOwnWordsAsFarAsAsked) {
+  AtFirstLine step("N X\n a  b\nc\n\n");
+  ConvertRows(step.run(), [](std::string_view row, const WordViews& w) {
     return std::string(w[2]) + "|" + std::string(w[1]) + "|" + std::string(row);
   });
-  EXPECT_EQ(run->TargetBuffer, WithCrLf("b|a| a  b\n|c|c\n\n"));
-}
+  EXPECT_EQ(step.Target(), WithCrLf("b|a| a  b\n|c|c\n\n"));
 
-TEST(ConvertRows, AConverterThatReturnsNothingWritesItselfAndReadsAsFarAsAsked) {
-  MemoryHost host;
-  auto run = RunAtFirstLine(host, "N X\na b c\nd e f\n\n");
+  AtFirstLine two("N X\na b c\nd e f\n\n");
   ConvertRows(
-      *run,
-      [&](std::string_view, const WordViews& w) {
-        WriteLine(*run, {w[2], "+", w[3], "."});
+      two.run(),
+      [](std::string_view, const WordViews& w) {
+        return std::string(w[2]) + "+" + std::string(w[3]) + ".";
       },
       2);
-  EXPECT_EQ(run->TargetBuffer, WithCrLf("b+.\ne+.\n\n"));
+  EXPECT_EQ(two.Target(), WithCrLf("b+.\ne+.\n\n"));
 }
 
 TEST(FindStatusTable, NeedsTheTitleAndThenItsColumnLetters) {
@@ -101,12 +89,11 @@ TEST(FindStatusTable, NeedsTheTitleAndThenItsColumnLetters) {
   };
   for (const Case& c : cases) {
     SourceReport report(WithCrLf(c.report));
-    Text line;
-    EXPECT_EQ(FindStatusTable(report, line), c.found) << c.report;
-    EXPECT_EQ(line.view(), c.line) << c.report;
+    const FoundLine line = FindStatusTable(report);
+    EXPECT_EQ(line.has_value(), c.found) << c.report;
+    EXPECT_EQ(line.value_or(""), c.line) << c.report;
     if (c.found) {
-      report.ReadLine(line);
-      EXPECT_EQ(line.view(), "row") << c.report;
+      EXPECT_EQ(report.NextLine(), "row") << c.report;
     }
   }
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sections/sections.h"
-#include "support/crlf.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -11,20 +10,15 @@ const std::string kDashes(80, '-');
 
 // Runs the header step alone on `report` (LF line ends become CR LF).
 struct HeaderRun {
-  explicit HeaderRun(const std::string& report) : run(host) {
-    run.Source.Load(WithCrLf(report));
+  explicit HeaderRun(const std::string& report) : step(report), run(step.run()) {
     run.RaceName.Assign("Humans");
     run.GameName.Assign("Alpha");
     run.TurnNumber = 12;
-    run.Planets.PlanetCount = 354;
-    try {
-      WriteTargetHeader(run);
-    } catch (const RunError& e) {
-      code = e.Status;
-    }
+    step.Planets().SetCount(354);
+    code = step.Do(WriteTargetHeader);
   }
-  MemoryHost host;
-  orv::Run run;
+  StepRun step;
+  orv::Run& run;
   int code = 0;
 };
 
@@ -38,7 +32,7 @@ std::string Report(const std::string& rows, const std::string& size_line) {
 TEST(WriteTargetHeader, WritesTheFiveLines) {
   HeaderRun h(Report("a\nb\nc\nd\ne\nf\ng\n\n", "Size: 200.00"));
   ASSERT_EQ(h.code, 0);
-  EXPECT_EQ(h.run.TargetBuffer,
+  EXPECT_EQ(h.step.Target(),
             "\tHumans Report for Orvane KVAR Alpha Turn 12 Dez comz adnaznachna\r\n"
             "\t\tOrvane KVAR version 3.xx convertion by the orv2kvar developers\r\n"
             "\r\n"
@@ -46,8 +40,7 @@ TEST(WriteTargetHeader, WritesTheFiveLines) {
             "\r\n");
   EXPECT_EQ(h.run.SourceSize, 200);
   // The step leaves the report rewound for the next one.
-  h.run.Source.ReadLine(h.run.CurrentLine);
-  EXPECT_EQ(h.run.CurrentLine.view(), "Orvane game Alpha turn 12 Report for Humans");
+  EXPECT_EQ(h.step.NextLine(), "Orvane game Alpha turn 12 Report for Humans");
 }
 
 TEST(WriteTargetHeader, SizeWordForms) {
@@ -90,7 +83,7 @@ TEST(WriteTargetHeader, MissingPiecesFailBeforeWriting) {
   for (const auto& c : cases) {
     HeaderRun h(c.report);
     EXPECT_EQ(h.code, c.code) << c.report;
-    EXPECT_EQ(h.run.TargetBuffer, "") << c.report;
+    EXPECT_EQ(h.step.Target(), "") << c.report;
   }
 }
 

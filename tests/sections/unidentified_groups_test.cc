@@ -2,12 +2,11 @@
 // with its TAB stops and the stored coordinates.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "sections/sections.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
@@ -17,12 +16,11 @@ const std::string kDashes(80, '-');
 // The section written for a text map whose rows are `rows` (CR LF line ends),
 // with a line of 80 dashes above them.
 std::string Section(int source_size, const std::string& rows) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->SourceSize = static_cast<std::int16_t>(source_size);
-  run->Source.Load("Some line\r\n" + kDashes + "\r\n" + rows);
-  ConvertUnidentifiedGroups(*run);
-  return run->TargetBuffer;
+  StepRun step;
+  step.LoadBytes("Some line\r\n" + kDashes + "\r\n" + rows);
+  step.run().SourceSize = static_cast<std::int16_t>(source_size);
+  EXPECT_EQ(step.Do(ConvertUnidentifiedGroups), 0);
+  return step.Target();
 }
 
 std::string Heading() { return "\t\tUnidentified Groups\r\n\r\n   X   Y\r\n"; }
@@ -83,15 +81,9 @@ TEST(UnidentifiedGroups, NoDashNoSection) {
 }
 
 TEST(UnidentifiedGroups, WithoutDashLineTheRunEnds) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load("-----\r\nno map\r\n");
-  try {
-    ConvertUnidentifiedGroups(*run);
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Line, "Problem #100");
-  }
+  StepRun step("-----\nno map\n");
+  EXPECT_EQ(step.Do(ConvertUnidentifiedGroups), 100);
+  EXPECT_EQ(step.FailLine, "Problem #100");
 }
 
 }  // namespace

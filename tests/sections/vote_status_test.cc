@@ -2,26 +2,20 @@
 // from the first line, and a report without it ends the run.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include "convert/convert.h"
 #include "sections/sections.h"
-#include "support/memory_host.h"
+#include "support/step_run.h"
 
 namespace orv {
 namespace {
 
 int FailCode(const std::string& report, std::int16_t player_count) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->Source.Load(report);
-  run->PlayerCount = player_count;
-  try {
-    ConvertVoteAndStatus(*run);
-  } catch (const RunError& e) {
-    return e.Status;
-  }
-  return 0;
+  StepRun step;
+  step.LoadBytes(report);
+  step.run().PlayerCount = player_count;
+  return step.Do(ConvertVoteAndStatus);
 }
 
 TEST(VoteAndStatus, MissingTitleOrColumnLettersFail103) {
@@ -30,16 +24,20 @@ TEST(VoteAndStatus, MissingTitleOrColumnLettersFail103) {
   EXPECT_EQ(FailCode("Status of Players\r\nN D W S C P I # R\r\nHumans\r\n\r\n", 2), 0);
 }
 
+// The step starts from the top, as its row in the conversion's table says:
+// run as the conversion runs it, it reads the table wherever the report stood.
 TEST(VoteAndStatus, ReadsFromTheFirstLineWhereverTheReportStands) {
-  MemoryHost host;
-  auto run = std::make_unique<orv::Run>(host);
-  run->RaceName.Assign("Humans");
-  run->Source.Load("Status of Players\r\nN D W S C P I # R\r\nHumans 1 1 1 1 500\r\n\r\nEnd\r\n");
-  Text line;
-  while (!run->Source.AtEnd()) run->Source.ReadLine(line);
-  run->PlayerCount = 2;
-  ConvertVoteAndStatus(*run);
-  EXPECT_EQ(run->TargetBuffer,
+  StepRun step("Status of Players\nN D W S C P I # R\nHumans 1 1 1 1 500\n\nEnd\n");
+  step.run().RaceName.Assign("Humans");
+  while (!step.Source().AtEnd()) step.Source().NextLine();
+  step.run().PlayerCount = 2;
+  const StepEntry* entry = nullptr;
+  for (const StepEntry& s : kSteps) {
+    if (s.Convert == ConvertVoteAndStatus) entry = &s;
+  }
+  ASSERT_NE(entry, nullptr);
+  RunStep(step.run(), *entry);
+  EXPECT_EQ(step.Target(),
             "\t\tYour vote:\r\n\r\nR   V\r\nHumans 0.50\r\n\r\n"
             "\t\tStatus of Players (total 0.50 votes)\r\n\r\n"
             "N D W S C P I # R V\r\nHumans\t1 1 1 1 500    - 0.50\r\n"

@@ -36,12 +36,10 @@ TEST(FindLineAt, FindsTheTextOnlyWhereALineBegins) {
   };
   for (const LineStartCase& c : cases) {
     SourceReport report(c.bytes);
-    Text line, next;
-    EXPECT_EQ(FindLineAt(report, "---", c.column, SearchFrom::kCurrentLine, line), c.found)
-        << c.name;
-    EXPECT_EQ(line.view(), c.line) << c.name;
-    report.ReadLine(next);
-    EXPECT_EQ(next.view(), c.next) << c.name;
+    const FoundLine line = FindLineAt(report, "---", c.column, SearchFrom::kCurrentLine);
+    EXPECT_EQ(line.has_value(), c.found) << c.name;
+    EXPECT_EQ(line.value_or(""), c.line) << c.name;
+    EXPECT_EQ(report.NextLine(), c.next) << c.name;
   }
 }
 

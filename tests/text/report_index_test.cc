@@ -82,9 +82,8 @@ void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
     indexed.NextLine();
     plain.Next();
   }
-  Text line("stale");
+  FoundLine found = "stale";
   std::string plain_line;
-  bool got = false;
   bool want = false;
   const std::size_t from = static_cast<std::size_t>(q.column - 1);
   const auto at = [&](const std::string& s) {
@@ -96,8 +95,8 @@ void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
     case Kind::kAt:
     case Kind::kAtRewind: {
       const bool rewind = q.kind == Kind::kAtRewind;
-      got = FindLineAt(indexed, q.text, q.column,
-                       rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine, line);
+      found = FindLineAt(indexed, q.text, q.column,
+                         rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine);
       if (rewind) plain.Rewind();
       want = plain.Search(at, plain_line);
       if (!want) plain_line.clear();
@@ -106,20 +105,21 @@ void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
     case Kind::kEnd:
     case Kind::kEndRewind: {
       const bool rewind = q.kind == Kind::kEndRewind;
-      got = FindLineEnd(indexed, q.text, rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine,
-                        line);
+      found =
+          FindLineEnd(indexed, q.text, rewind ? SearchFrom::kFirstLine : SearchFrom::kCurrentLine);
       if (rewind) plain.Rewind();
       want = plain.Search(ends, plain_line);
       if (!want) plain_line.clear();
       break;
     }
     case Kind::kFromStart:
-      got = FindSectionFromStart(indexed, q.text, line);
+      found = FindSectionFromStart(indexed, q.text);
       plain.Rewind();
-      want = plain.Search(section, plain_line);  // the last line read, found or not
+      want = plain.Search(section, plain_line);
+      if (!want) plain_line.clear();
       break;
     case Kind::kNext:
-      got = FindNextSection(indexed, q.text, line);
+      found = FindNextSection(indexed, q.text);
       want = plain.Search(section, plain_line);
       if (!want) plain_line.clear();
       break;
@@ -129,8 +129,8 @@ void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
            std::to_string(q.column) + " after " + std::to_string(skip) + " lines of \"" + bytes +
            "\"";
   };
-  ASSERT_EQ(got, want) << where();
-  ASSERT_EQ(std::string(line.view()), plain_line) << where();
+  ASSERT_EQ(found.has_value(), want) << where();
+  ASSERT_EQ(std::string(found.value_or("")), plain_line) << where();
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(indexed.AtEnd(), plain.AtEnd()) << where();
     ASSERT_EQ(std::string(indexed.NextLine()), plain.Next()) << where() << ", read " << i;

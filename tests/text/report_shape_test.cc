@@ -45,16 +45,14 @@ TEST(FindReportShape, HeaderAndStatusTitleAsTheRunFindsThem) {
 // step's search for the status title.
 ReportShape ShapeAsTheRunReadsIt(const std::string& bytes) {
   SourceReport report(bytes);
-  Text line;
-  WordList words;
+  WordViews words;
   for (;;) {
-    report.ReadLine(line);
-    SplitWords(line, words);
+    SplitWords(report.NextLine(), words);
     if (report.AtEnd()) return ReportShape::kNoHeader;
     if (words[1] == "Orvane" && words[6] == "Report") break;
   }
-  return FindNextSection(report, "StatusofPlayers", line) ? ReportShape::kHeaderAndStatus
-                                                          : ReportShape::kHeaderOnly;
+  return FindNextSection(report, "StatusofPlayers") ? ReportShape::kHeaderAndStatus
+                                                    : ReportShape::kHeaderOnly;
 }
 
 TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {

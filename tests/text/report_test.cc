@@ -12,21 +12,15 @@ namespace {
 // Reads every line up to the end of the report.
 std::vector<std::string> AllLines(SourceReport& report) {
   std::vector<std::string> lines;
-  Text line;
   for (int guard = 0; guard < 1000 && !report.AtEnd(); ++guard) {
-    report.ReadLine(line);
-    lines.emplace_back(line.view());
+    lines.emplace_back(report.NextLine());
   }
   return lines;
 }
 
-std::string NextLine(SourceReport& report) {
-  Text line;
-  report.ReadLine(line);
-  return std::string(line.view());
-}
+std::string NextLine(SourceReport& report) { return std::string(report.NextLine()); }
 
-TEST(ReadLine, SplitsAtCarriageReturns) {
+TEST(ReadingLines, SplitsAtCarriageReturns) {
   struct Case {
     std::string bytes;
     std::vector<std::string> want;
@@ -48,7 +42,7 @@ TEST(ReadLine, SplitsAtCarriageReturns) {
   }
 }
 
-TEST(ReadLine, CtrlZEndsTheReport) {
+TEST(ReadingLines, CtrlZEndsTheReport) {
   struct Case {
     std::string bytes;
     std::vector<std::string> want;
@@ -70,7 +64,7 @@ TEST(ReadLine, CtrlZEndsTheReport) {
   }
 }
 
-TEST(ReadLine, KeepsTheFirst255CharactersOfALongLine) {
+TEST(ReadingLines, KeepsTheFirst255CharactersOfALongLine) {
   const std::string head(255, 'h');
   SourceReport report(head + std::string(45, 't') + "\r\nnext\r\nlast");
   EXPECT_EQ(NextLine(report), head);
@@ -78,22 +72,19 @@ TEST(ReadLine, KeepsTheFirst255CharactersOfALongLine) {
   EXPECT_EQ(NextLine(report), "last");
 }
 
-TEST(ReadLine, AtTheEndGivesAnEmptyLineAndStays) {
+TEST(ReadingLines, AtTheEndGivesAnEmptyLineAndStays) {
   SourceReport report("one\r\ntwo\r\n");
   AllLines(report);
   ASSERT_TRUE(report.AtEnd());
-  Text line("left over");
-  report.ReadLine(line);
-  EXPECT_EQ(line.view(), "");
+  EXPECT_EQ(NextLine(report), "");
   EXPECT_TRUE(report.AtEnd());
-  report.ReadLine(line);
-  EXPECT_EQ(line.view(), "");
+  EXPECT_EQ(NextLine(report), "");
   report.Rewind();
   EXPECT_FALSE(report.AtEnd());
   EXPECT_EQ(NextLine(report), "one");
 }
 
-TEST(ReadLine, EmptyReportIsAtEndAtOnce) {
+TEST(ReadingLines, EmptyReportIsAtEndAtOnce) {
   SourceReport report("");
   EXPECT_TRUE(report.AtEnd());
   EXPECT_EQ(NextLine(report), "");
@@ -104,34 +95,27 @@ TEST(ReadLine, EmptyReportIsAtEndAtOnce) {
 // form that it recognises.
 struct Search {
   const char* name;
-  std::function<bool(SourceReport&, Text&)> run;
+  std::function<FoundLine(SourceReport&)> run;
 };
 
 const Search kSearches[] = {
     {"FindLineAt",
-     [](SourceReport& r, Text& l) {
-       return FindLineAt(r, "Planets", 6, SearchFrom::kCurrentLine, l);
-     }},
+     [](SourceReport& r) { return FindLineAt(r, "Planets", 6, SearchFrom::kCurrentLine); }},
     {"FindLineAt rewinding",
-     [](SourceReport& r, Text& l) {
-       return FindLineAt(r, "Planets", 6, SearchFrom::kFirstLine, l);
-     }},
-    {"FindLineEnd", [](SourceReport& r,
-                       Text& l) { return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine, l); }},
+     [](SourceReport& r) { return FindLineAt(r, "Planets", 6, SearchFrom::kFirstLine); }},
+    {"FindLineEnd",
+     [](SourceReport& r) { return FindLineEnd(r, "Planets", SearchFrom::kCurrentLine); }},
     {"FindLineEnd rewinding",
-     [](SourceReport& r, Text& l) { return FindLineEnd(r, "Planets", SearchFrom::kFirstLine, l); }},
+     [](SourceReport& r) { return FindLineEnd(r, "Planets", SearchFrom::kFirstLine); }},
     {"FindSectionFromStart",
-     [](SourceReport& r, Text& l) { return FindSectionFromStart(r, "YourPlanets", l); }},
-    {"FindNextSection",
-     [](SourceReport& r, Text& l) { return FindNextSection(r, "YourPlanets", l); }},
+     [](SourceReport& r) { return FindSectionFromStart(r, "YourPlanets"); }},
+    {"FindNextSection", [](SourceReport& r) { return FindNextSection(r, "YourPlanets"); }},
 };
 
 TEST(Search, FindsTheLineAndReadsOnAfterIt) {
   for (const Search& s : kSearches) {
     SourceReport report("first\r\nYour Planets\r\nN X Y\r\nlast\r\n");
-    Text line;
-    EXPECT_TRUE(s.run(report, line)) << s.name;
-    EXPECT_EQ(line.view(), "Your Planets") << s.name;
+    EXPECT_EQ(s.run(report), "Your Planets") << s.name;
     EXPECT_EQ(NextLine(report), "N X Y") << s.name;
   }
 }
@@ -147,8 +131,7 @@ TEST(Search, MatchOnTheLastLineCountsAsNotFound) {
   for (const Search& s : kSearches) {
     for (const std::string& bytes : reports) {
       SourceReport report(bytes);
-      Text line("stale");
-      EXPECT_FALSE(s.run(report, line)) << s.name << " in \"" << bytes << "\"";
+      EXPECT_FALSE(s.run(report)) << s.name << " in \"" << bytes << "\"";
       EXPECT_FALSE(report.AtEnd()) << s.name;
       EXPECT_EQ(NextLine(report), bytes.substr(0, bytes.find_first_of("\r\x1A")))
           << s.name << ": a failed search rewinds";
@@ -162,22 +145,17 @@ TEST(Search, EveryKindFailsOnAnEmptyReport) {
                                     "\x1A"
                                     "Your Planets\r\nmore\r\n"}) {
       SourceReport report(bytes);
-      Text line("stale");
-      EXPECT_FALSE(s.run(report, line)) << s.name;
-      EXPECT_EQ(line.view(), "") << s.name;
+      EXPECT_FALSE(s.run(report)) << s.name;
     }
   }
 }
 
-TEST(Search, FailureLeavesTheLineEmptyExceptFromStart) {
+TEST(Search, FailureGivesNoLineAndRewinds) {
   const std::string bytes = "first\r\nsecond\r\nthe last line\r\n";
   for (const Search& s : kSearches) {
     SourceReport report(bytes);
     NextLine(report);
-    Text line("stale");
-    EXPECT_FALSE(s.run(report, line)) << s.name;
-    const bool from_start = std::string_view(s.name) == "FindSectionFromStart";
-    EXPECT_EQ(line.view(), from_start ? "the last line" : "") << s.name;
+    EXPECT_FALSE(s.run(report)) << s.name;
     EXPECT_EQ(NextLine(report), "first") << s.name;
   }
 }
@@ -187,10 +165,9 @@ TEST(Search, RewindingOrNotDecidesWhereTheSearchStarts) {
   for (const Search& s : kSearches) {
     SourceReport report(bytes);
     NextLine(report);
-    Text line;
     const bool rewinds = std::string_view(s.name).ends_with("rewinding") ||
                          std::string_view(s.name) == "FindSectionFromStart";
-    EXPECT_EQ(s.run(report, line), rewinds) << s.name;
+    EXPECT_EQ(s.run(report).has_value(), rewinds) << s.name;
     EXPECT_EQ(NextLine(report), rewinds ? "middle" : "Your Planets") << s.name;
   }
 }
@@ -200,17 +177,15 @@ TEST(Search, SeesOnlyTheFirst255CharactersOfALongLine) {
   // "Planets" spans columns 250 to 256: the last character is cut off.
   const std::string long_line = head + "Planets" + std::string(44, 'x');
   const std::string bytes = long_line + "\r\nnext\r\nlast\r\n";
-  Text line;
 
   SourceReport report(bytes);
-  EXPECT_FALSE(FindLineAt(report, "Planets", 250, SearchFrom::kCurrentLine, line));
-  EXPECT_TRUE(FindLineAt(report, "Planet", 250, SearchFrom::kCurrentLine, line));
-  EXPECT_EQ(line.view(), long_line.substr(0, 255));
+  EXPECT_FALSE(FindLineAt(report, "Planets", 250, SearchFrom::kCurrentLine));
+  EXPECT_EQ(FindLineAt(report, "Planet", 250, SearchFrom::kCurrentLine), long_line.substr(0, 255));
   EXPECT_EQ(NextLine(report), "next");
 
   SourceReport ends(head + "xxxxxxxxxxxxx" + "Planets\r\nnext\r\nlast\r\n");  // 269 characters
-  EXPECT_FALSE(FindLineEnd(ends, "Planets", SearchFrom::kCurrentLine, line));
-  EXPECT_TRUE(FindLineEnd(ends, "xxxxxx", SearchFrom::kCurrentLine, line));
+  EXPECT_FALSE(FindLineEnd(ends, "Planets", SearchFrom::kCurrentLine));
+  EXPECT_TRUE(FindLineEnd(ends, "xxxxxx", SearchFrom::kCurrentLine));
   EXPECT_EQ(NextLine(ends), "next");
 }
 
@@ -234,8 +209,7 @@ TEST(FindLineAt, TextMustStandAtTheColumn) {
   };
   for (const Case& c : cases) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
-    Text line;
-    EXPECT_EQ(FindLineAt(report, c.text, c.column, SearchFrom::kCurrentLine, line), c.want)
+    EXPECT_EQ(FindLineAt(report, c.text, c.column, SearchFrom::kCurrentLine).has_value(), c.want)
         << "line \"" << c.line << "\" column " << c.column;
   }
 }
@@ -251,11 +225,10 @@ TEST(FindLineEnd, TextMustEndTheLine) {
   };
   for (const Case& c : cases) {
     SourceReport report("head\r\n" + c.line + "\r\ntail\r\n");
-    Text line;
-    EXPECT_EQ(FindLineEnd(report, "Planets", SearchFrom::kCurrentLine, line), c.want)
-        << "line \"" << c.line << "\"";
+    const FoundLine line = FindLineEnd(report, "Planets", SearchFrom::kCurrentLine);
+    EXPECT_EQ(line.has_value(), c.want) << "line \"" << c.line << "\"";
     if (c.want) {
-      EXPECT_EQ(line.view(), c.line);
+      EXPECT_EQ(line, c.line);
     }
   }
 }
@@ -269,51 +242,40 @@ TEST(FindNextSection, ComparesTheBeginningOfTheBlankFreeFormAndReturnsTheLineAsR
   };
   for (const std::string& title : fits) {
     SourceReport report("Orvane header\r\n" + title + "\r\nN D W S C P I # R\r\n\r\n");
-    Text line;
-    EXPECT_TRUE(FindNextSection(report, "StatusofPlayers", line)) << title;
-    EXPECT_EQ(line.view(), title);
-    EXPECT_TRUE(FindNextSection(report, "NDWSCPI#R", line)) << title;
-    EXPECT_EQ(line.view(), "N D W S C P I # R");
+    EXPECT_EQ(FindNextSection(report, "StatusofPlayers"), title);
+    EXPECT_EQ(FindNextSection(report, "NDWSCPI#R"), "N D W S C P I # R") << title;
   }
   const std::string misses[] = {"Status of Player", "status of Players", "x Status of Players",
                                 "Status\rof Players"};
   for (const std::string& title : misses) {
     SourceReport report("Orvane header\r\n" + title + "\r\nmore\r\n\r\n");
-    Text line;
-    EXPECT_FALSE(FindNextSection(report, "StatusofPlayers", line)) << title;
+    EXPECT_FALSE(FindNextSection(report, "StatusofPlayers")) << title;
   }
 }
 
-TEST(FindSectionFromStart, StoresEachLineReadAndFindsFromTheFirstLine) {
+TEST(FindSectionFromStart, FindsFromTheFirstLine) {
   SourceReport report("Battle at Terra\r\nN D W\r\nBattle at Mars\r\nend\r\n");
-  Text line;
   AllLines(report);
-  ASSERT_TRUE(FindSectionFromStart(report, "Battleat", line));
-  EXPECT_EQ(line.view(), "Battle at Terra");
+  EXPECT_EQ(FindSectionFromStart(report, "Battleat"), "Battle at Terra");
   EXPECT_EQ(NextLine(report), "N D W");
   // Reading on finds the next one, whatever the position before.
-  ASSERT_TRUE(FindNextSection(report, "Battleat", line));
-  EXPECT_EQ(line.view(), "Battle at Mars");
-  ASSERT_TRUE(FindSectionFromStart(report, "Battleat", line));
-  EXPECT_EQ(line.view(), "Battle at Terra");
+  EXPECT_EQ(FindNextSection(report, "Battleat"), "Battle at Mars");
+  EXPECT_EQ(FindSectionFromStart(report, "Battleat"), "Battle at Terra");
 }
 
 TEST(Search, LineFeedOnlyReportIsOneLongLine) {
   const std::string bytes =
       "Orvane Alpha turn 1\nStatus of Players\nN D W S C P I # R\n\nYour Planets\n";
-  Text line;
   SourceReport report(bytes);
-  EXPECT_FALSE(FindNextSection(report, "StatusofPlayers", line));
-  EXPECT_FALSE(FindNextSection(report, "NDWSCPI#R", line));
-  EXPECT_FALSE(FindLineEnd(report, "Planets", SearchFrom::kFirstLine, line));
-  EXPECT_FALSE(FindSectionFromStart(report, "Orvane", line));
-  EXPECT_EQ(line.view(), bytes);  // the whole report, read as its one line
+  EXPECT_FALSE(FindNextSection(report, "StatusofPlayers"));
+  EXPECT_FALSE(FindNextSection(report, "NDWSCPI#R"));
+  EXPECT_FALSE(FindLineEnd(report, "Planets", SearchFrom::kFirstLine));
+  EXPECT_FALSE(FindSectionFromStart(report, "Orvane"));
 
   // With a carriage return at the end the text is one line that is not last.
   SourceReport ended(bytes + "\r\nend\r\n");
-  EXPECT_FALSE(FindNextSection(ended, "NDWSCPI#R", line));
-  EXPECT_TRUE(FindSectionFromStart(ended, "Orvane", line));
-  EXPECT_EQ(line.view(), bytes);
+  EXPECT_FALSE(FindNextSection(ended, "NDWSCPI#R"));
+  EXPECT_EQ(FindSectionFromStart(ended, "Orvane"), bytes);
 }
 
 }  // namespace

@@ -25,17 +25,17 @@ std::vector<std::string> SplitToVector(std::string_view line) {
 
 TEST(FixedText, CutsToCapacity) {
   Text line(std::string(300, 'a') + "b");
-  EXPECT_EQ(line.size(), 255u);
-  EXPECT_EQ(line.view(), std::string(255, 'a'));
+  EXPECT_EQ(line.Size(), 255u);
+  EXPECT_EQ(line.View(), std::string(255, 'a'));
 
   Word word("abcdefghijklmnopqrstuvwxyz0123");
-  EXPECT_EQ(word.view(), "abcdefghijklmnopqrstuvwxy");
+  EXPECT_EQ(word.View(), "abcdefghijklmnopqrstuvwxy");
   word.Append("more");
-  EXPECT_EQ(word.size(), 25u);
+  EXPECT_EQ(word.Size(), 25u);
 
   Word short_word("ab");
   short_word.Append("cd");
-  EXPECT_EQ(short_word.view(), "abcd");
+  EXPECT_EQ(short_word.View(), "abcd");
 }
 
 TEST(SplitWords, SeparatesOnlyAtBlanksAndTabs) {
