@@ -1,81 +1,22 @@
-#include "cli/system_host.h"
-
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
-#ifdef _WIN32
-#include <conio.h>
-#include <io.h>
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// <windows.h> maps these to their ...A forms; the host's own members are meant.
-#undef ReplaceFile
-#undef LockFile
-#else
+// The system host on POSIX systems (Linux, and the WebAssembly build's file
+// system under node).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/host_common.h"
+#include "cli/system_host.h"
 
 namespace orv {
 
 namespace {
-
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
-bool WriteAll(std::FILE* f, std::string_view bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-}
-
-#ifdef _WIN32
-// Said in the C library's words, as on other systems ("Permission denied",
-// not "Access is denied."), wherever the Windows error has a counterpart.
-std::string WindowsReason(DWORD error) {
-  return std::system_category().default_error_condition(static_cast<int>(error)).message();
-}
-#endif
-
-// Reads what `read_chunk` hands over, up to one byte past `max_bytes`, into
-// `bytes`, which grows by doubling but never past that: a file or a pipe
-// without end costs at most the limit. `read_chunk(buffer, size)` returns the
-// bytes read, 0 at the end, or -1 with errno set.
-template <typename ReadChunk>
-Host::ReadResult ReadUpTo(std::size_t max_bytes, std::size_t size_hint, std::string& bytes,
-                          std::string& reason, ReadChunk read_chunk) {
-  const std::size_t room = max_bytes + 1;
-  bytes.clear();
-  // Room for the whole file at once when its size is known: growing the
-  // string while reading would hold the old and the new copy at the same time.
-  if (size_hint > 0) bytes.reserve(std::min(size_hint, max_bytes) + 1);
-  char buffer[1 << 16];
-  while (bytes.size() < room) {
-    const long got = read_chunk(buffer, std::min(sizeof buffer, room - bytes.size()));
-    if (got < 0) {
-      reason = std::generic_category().message(errno);
-      return Host::ReadResult::kError;
-    }
-    if (got == 0) return Host::ReadResult::kOk;
-    const auto n = static_cast<std::size_t>(got);
-    if (bytes.size() + n > bytes.capacity()) {
-      bytes.reserve(std::min(std::max(2 * bytes.capacity(), bytes.size() + n), room));
-    }
-    bytes.append(buffer, n);
-  }
-  return Host::ReadResult::kTooLarge;
-}
 
 // The final name of a path and its folder, "." for none.
 void SplitPlace(const std::filesystem::path& path, std::filesystem::path& folder,
@@ -83,63 +24,25 @@ void SplitPlace(const std::filesystem::path& path, std::filesystem::path& folder
   folder = path.parent_path();
   if (folder.empty()) folder = ".";
   final_name = path.filename().string();
-#ifdef _WIN32
-  // Windows drops trailing dots and blanks and ignores the case of a name.
-  while (!final_name.empty() && (final_name.back() == '.' || final_name.back() == ' ')) {
-    final_name.pop_back();
-  }
-  for (char& c : final_name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-#endif
 }
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-#ifdef _WIN32
-  std::error_code ec_a, ec_b;
-  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
-  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
-  if (ec_a || ec_b) return false;
-  std::string sa = ca.string(), sb = cb.string();
-  for (std::string* s : {&sa, &sb}) {
-    for (char& c : *s) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c == '/') c = '\\';
-    }
-  }
-  return sa == sb;
-#else
   struct stat sa {
   }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-#endif
 }
 
 }  // namespace
 
-SystemHost::~SystemHost() {
-  if (target_ != nullptr) std::fclose(target_);
-  UnlockFile();
-}
-
 void SystemHost::PrintLine(std::string_view line) {
-  WriteAll(stdout, line);
+  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 int SystemHost::ReadKey() {
   std::fflush(stdout);
-#ifdef _WIN32
-  // _isatty holds for every character device, NUL among them; only a real
-  // console has a console mode, and only then is there a key to wait for.
-  DWORD mode = 0;
-  const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
-  if (input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode)) return _getch();
-  unsigned char c = 0;
-  return _read(_fileno(stdin), &c, 1) == 1 ? c : -1;
-#else
   unsigned char c = 0;
   if (isatty(STDIN_FILENO)) {
     termios saved{};
@@ -159,7 +62,6 @@ int SystemHost::ReadKey() {
     got = read(STDIN_FILENO, &c, 1);
   } while (got < 0 && errno == EINTR);
   return got == 1 ? c : -1;
-#endif
 }
 
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
@@ -168,42 +70,6 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
     reason = SystemReason(ENOENT);
     return ReadResult::kMissing;
   }
-#ifdef _WIN32
-  std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    reason = SystemReason(ENOENT);
-    return ReadResult::kMissing;
-  }
-  if (status.type() == std::filesystem::file_type::directory) {
-    reason = SystemReason(EISDIR);
-    return ReadResult::kCannotOpen;
-  }
-  if (limits.RegularOnly && status.type() != std::filesystem::file_type::regular) {
-    return ReadResult::kNotRegular;
-  }
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) {
-    reason = SystemReason(errno);
-    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
-  }
-  struct _stat64 info {};
-  std::size_t size_hint = 0;
-  if (_fstat64(_fileno(f), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG) {
-    if (static_cast<unsigned long long>(info.st_size) > limits.MaxBytes) {
-      std::fclose(f);
-      return ReadResult::kTooLarge;
-    }
-    size_hint = static_cast<std::size_t>(info.st_size);
-  }
-  const ReadResult result =
-      ReadUpTo(limits.MaxBytes, size_hint, bytes, reason, [f](char* buffer, std::size_t size) {
-        const std::size_t got = std::fread(buffer, 1, size, f);
-        return got == 0 && std::ferror(f) != 0 ? -1L : static_cast<long>(got);
-      });
-  std::fclose(f);
-  return result;
-#else
   // A FIFO at the map's name would block a plain open until a writer comes;
   // without waiting it opens at once and is then refused as not regular.
   const int flags = O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0);
@@ -245,7 +111,6 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
   }
   close(fd);
   return result;
-#endif
 }
 
 bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
@@ -257,48 +122,6 @@ bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
   // there is a leftover of a run that was killed (a run that writes holds
   // the map's lock), and is removed first.
   constexpr int kTries = 3;
-#ifdef _WIN32
-  HANDLE file = INVALID_HANDLE_VALUE;
-  DWORD error = 0;
-  for (int tries = 0; tries < kTries && file == INVALID_HANDLE_VALUE; ++tries) {
-    DeleteFileA(temp.c_str());
-    file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      error = GetLastError();
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    reason = WindowsReason(error);
-    return false;
-  }
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-    DWORD written = 0;
-    ok = WriteFile(file, bytes.data() + done, size, &written, nullptr) != 0 && written == size;
-    done += written;
-  }
-  ok = ok && FlushFileBuffers(file) != 0;
-  if (!ok) error = GetLastError();
-  CloseHandle(file);
-  // A file another program has open for a moment (a run that compares its
-  // names with the map's, a virus scanner) cannot be replaced until it is
-  // closed again: the rename is tried for up to a second.
-  for (int tries = 0; ok && tries < 50; ++tries) {
-    if (MoveFileExA(temp.c_str(), name.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    }
-    error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
-    Sleep(20);
-  }
-  reason = WindowsReason(error);
-  DeleteFileA(temp.c_str());
-  return false;
-#else
   // The new file gets the old one's permission bits and, where the system
   // allows it, its owner and group; a new map gets 0666 less the umask.
   struct stat old {};
@@ -353,7 +176,6 @@ bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
     close(dir);
   }
   return true;
-#endif
 }
 
 std::string SystemHost::ResolveLinks(const std::string& name) {
@@ -374,17 +196,12 @@ bool SystemHost::SamePlace(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   const fs::path resolved(ResolveLinks(a));
   // One file, by any name (a hard link too); `b` is the entry itself.
-#ifdef _WIN32
-  std::error_code ec;
-  if (fs::equivalent(resolved, b, ec) && !ec) return true;
-#else
   struct stat sa {
   }, sb{};
   if (lstat(resolved.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
       sa.st_ino == sb.st_ino) {
     return true;
   }
-#endif
   fs::path folder_a, folder_b;
   std::string final_a, final_b;
   SplitPlace(resolved, folder_a, final_a);
@@ -399,38 +216,6 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   // No locks there; a single run at a time is the caller's affair.
   (void)name, (void)wait, (void)reason;
   return LockResult::kLocked;
-#elif defined(_WIN32)
-  // A file that only one handle can have open at a time, and that goes with
-  // its handle: it is deleted when the run closes it or ends in any way.
-  // While it is being deleted, opening it is denied as in a folder that may
-  // not be written; only the latter lasts.
-  constexpr int kDeniedTries = 100;
-  int denied = 0;
-  for (;;) {
-    HANDLE file =
-        CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      lock_ = reinterpret_cast<std::intptr_t>(file);
-      lock_name_ = name;
-      return LockResult::kLocked;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-      if (++denied < kDeniedTries) {
-        Sleep(10);
-        continue;
-      }
-      return LockResult::kUnavailable;
-    }
-    if (error != ERROR_SHARING_VIOLATION) {
-      reason = WindowsReason(error);
-      return LockResult::kError;
-    }
-    if (!wait) return LockResult::kBusy;
-    denied = 0;
-    Sleep(20);
-  }
 #else
   // A lock on a file beside the map: flock locks die with their process. The
   // run that holds it removes the file before it lets go, so a run that was
@@ -477,25 +262,13 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
 
 void SystemHost::UnlockFile() {
   if (lock_ == -1) return;
-#ifdef _WIN32
-  CloseHandle(reinterpret_cast<HANDLE>(lock_));
-#else
   // Removed while still held: no run can lock a file that is about to go.
   unlink(lock_name_.c_str());
   close(static_cast<int>(lock_));
-#endif
   lock_ = -1;
 }
 
 bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::string& reason) {
-#ifdef _WIN32
-  std::error_code ec;
-  if (!follow_links && std::filesystem::is_symlink(std::filesystem::symlink_status(name, ec))) {
-    reason = SystemReason(ELOOP);
-    return false;
-  }
-  target_ = std::fopen(name.c_str(), "wb");
-#else
   const int fd =
       open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
            0666);
@@ -505,7 +278,6 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
     close(fd);
     errno = error;
   }
-#endif
   if (target_ == nullptr) {
     reason = SystemReason(errno);
     return false;
@@ -513,27 +285,6 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
   // The run buffers whole blocks itself; unbuffered, a failed write says so at once.
   std::setvbuf(target_, nullptr, _IONBF, 0);
   return true;
-}
-
-bool SystemHost::AppendTarget(std::string_view bytes, std::string& reason) {
-  if (target_ == nullptr) return false;
-  if (WriteAll(target_, bytes)) return true;
-  reason = SystemReason(errno);
-  return false;
-}
-
-bool SystemHost::CloseTarget(std::string& reason) {
-  if (target_ == nullptr) return true;
-  const bool ok = std::fclose(target_) == 0;
-  if (!ok) reason = SystemReason(errno);
-  target_ = nullptr;
-  return ok;
-}
-
-unsigned long long SystemHost::TimeOfDay() {
-  using namespace std::chrono;
-  return static_cast<unsigned long long>(
-      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace orv
