@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/host_common.h"
 #include "cli/system_host.h"
@@ -34,6 +36,8 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 }
 
 }  // namespace
+
+SystemHost::SystemHost() = default;
 
 void SystemHost::PrintLine(std::string_view line) {
   if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
@@ -137,24 +141,36 @@ bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
     reason = SystemReason(errno);
     return false;
   }
+  bool ok = true;
+  int error = 0;
   if (keep_mode) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed to give the file away: keep at least the group.
-        [[maybe_unused]] const int kept_group = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // Not allowed to give the file away (EPERM, or an owner this system
+        // cannot name): keep at least the group. Any other failure is one.
+        if (errno != EPERM && errno != EINVAL) {
+          ok = false;
+          error = errno;
+        } else {
+          [[maybe_unused]] const int kept_group = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
       }
     }
-    fchmod(fd, old.st_mode & 07777);
+    // A map that would come back with other permissions is not written.
+    if (ok && fchmod(fd, old.st_mode & 07777) != 0) {
+      ok = false;
+      error = errno;
+    }
   }
-  bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     ok = written > 0;
     if (ok) done += static_cast<std::size_t>(written);
+    if (!ok) error = written == 0 ? ENOSPC : errno;
   }
-  ok = ok && fsync(fd) == 0;
-  int error = errno;
+  if (ok && fsync(fd) != 0) ok = false;
+  if (!ok && error == 0) error = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
     error = errno;
@@ -222,31 +238,57 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   // waiting on the old file finds its name gone or another file there, and
   // tries again on the file that now stands at the name.
   for (;;) {
-    const int fd =
-        open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // Made here, or someone's: only a run that made the file removes it when
+    // it gives up, and it is made so that every user of the folder can open it.
+    bool made = true;
+    int fd =
+        open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its owner meanwhile
+    }
     if (fd < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EACCES || errno == EPERM || errno == EROFS) return LockResult::kUnavailable;
-      reason = SystemReason(errno);
+      const int error = errno;
+      if (error == EINTR) continue;
+      // Nothing can be created in this folder: nothing can change there.
+      if (made && (error == EACCES || error == EPERM || error == EROFS)) {
+        return LockResult::kUnavailable;
+      }
+      reason = error == ELOOP ? "it is a symbolic link" : SystemReason(error);
       return LockResult::kError;
     }
     struct stat held {};
     if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      reason = held.st_mode == 0 ? SystemReason(errno) : "not a regular file";
+      reason = held.st_mode == 0       ? SystemReason(errno)
+               : S_ISDIR(held.st_mode) ? SystemReason(EISDIR)
+                                       : "not a regular file";
       close(fd);
       return LockResult::kError;
     }
+    // Whatever the umask: a lock that another user's run cannot open would
+    // be no lock for that run.
+    if (made) fchmod(fd, 0644);
     int locked;
     do {
       locked = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
       const int error = errno;
+      if (error == EWOULDBLOCK) {
+        close(fd);
+        return LockResult::kBusy;
+      }
+      // Given up: the file made for it goes, unless another file stands at
+      // the name by now.
+      struct stat now {};
+      if (made && lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+          now.st_ino == held.st_ino) {
+        unlink(name.c_str());
+      }
       close(fd);
-      if (error == EWOULDBLOCK) return LockResult::kBusy;
-      if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL)
-        return LockResult::kUnavailable;
       reason = SystemReason(error);
+      if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) return LockResult::kNoLocks;
       return LockResult::kError;
     }
     struct stat now {};
@@ -269,22 +311,49 @@ void SystemHost::UnlockFile() {
 }
 
 bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::string& reason) {
-  const int fd =
-      open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
-           0666);
-  target_ = fd < 0 ? nullptr : fdopen(fd, "wb");
-  if (fd >= 0 && target_ == nullptr) {
-    const int error = errno;
-    close(fd);
-    errno = error;
+  // A made-up name is opened without waiting (a FIFO there has no reader)
+  // and emptied only once it is known to be a regular file.
+  const int flags = follow_links ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
+                                 : O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd;
+  do {
+    fd = open(name.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    reason = follow_links || errno != ENXIO ? SystemReason(errno) : "not a regular file";
+    return false;
   }
+  if (!follow_links) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      reason =
+          info.st_mode != 0 && !S_ISREG(info.st_mode) ? "not a regular file" : SystemReason(errno);
+      close(fd);
+      return false;
+    }
+  }
+  target_ = fdopen(fd, "wb");
   if (target_ == nullptr) {
     reason = SystemReason(errno);
+    close(fd);
     return false;
   }
   // The run buffers whole blocks itself; unbuffered, a failed write says so at once.
   std::setvbuf(target_, nullptr, _IONBF, 0);
   return true;
+}
+
+Host::EntryType SystemHost::Lookup(const std::string& name) {
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0) return EntryType::kNone;
+  if (S_ISLNK(info.st_mode)) return EntryType::kLink;
+  if (S_ISDIR(info.st_mode)) return EntryType::kDirectory;
+  return S_ISREG(info.st_mode) ? EntryType::kRegular : EntryType::kOther;
+}
+
+std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 }  // namespace orv

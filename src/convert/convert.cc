@@ -123,10 +123,24 @@ void NameFiles(Run& run, const std::vector<std::string>& args) {
   // A name the program makes is easy to foresee: a link planted there must
   // not send the report into a file elsewhere. A name the user gives is
   // used as it stands.
-  if (name_made && run.Io.ResolveLinks(run.TargetName) != run.TargetName) {
+  // Nor may anything but a file stand there: a FIFO would hold the run, and
+  // with it the map's lock, until someone opened it for reading.
+  const Host::EntryType target = name_made ? run.Io.Lookup(run.TargetName) : Host::EntryType::kNone;
+  if (target == Host::EntryType::kLink) {
     FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName +
                                ": it is a symbolic link; name the target as the second argument "
                                "to write through it");
+  }
+  if (target == Host::EntryType::kDirectory || target == Host::EntryType::kOther) {
+    FailWith(kStatusIoErr, "Cannot write target report " + run.TargetName + ": not a regular file");
+  }
+  // A map that is a link leads to a file, never to a place where the run
+  // would create one (and its lock and temporary file) outside this folder.
+  // (A link the host cannot follow leads nowhere either.)
+  if (run.Io.Lookup(run.MapName) == Host::EntryType::kLink &&
+      (run.MapFile == run.MapName || run.Io.Lookup(run.MapFile) == Host::EntryType::kNone)) {
+    FailWith(kStatusIoErr, "Cannot read map file " + run.MapName +
+                               ": it is a symbolic link to a file that does not exist");
   }
 }
 
@@ -143,6 +157,10 @@ void LockMap(Run& run) {
   // cannot change the map there, and the map it reads is always whole.
   if (result == Host::LockResult::kError || result == Host::LockResult::kBusy) {
     FailWith(kStatusIoErr, "Cannot lock map file " + run.MapName + ": " + reason);
+  }
+  if (result == Host::LockResult::kNoLocks) {
+    Say(run, "Cannot lock " + run.MapName + " here (" + reason +
+                 "); runs at the same time on this game are not kept apart");
   }
 }
 
@@ -238,14 +256,17 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
     for (std::string_view help : kHelpLines) host.PrintLine(help);
     return 0;
   }
+  // Made while there is memory for it; the short form needs none.
+  std::string out_of_memory = "Out of memory";
   try {
+    if (!args.empty()) out_of_memory = "Out of memory while converting " + args[0];
     run = std::make_unique<Run>(host);  // the planet tables are large for a stack
     run->Options = options;
     Convert(*run, args);
     return 0;
-  } catch (const RunError& e) {
+  } catch (RunError& e) {
     status = e.Status;
-    line = e.Line;
+    line = std::move(e.Line);
   } catch (const RealOverflow& e) {
     status = kStatusDataErr;
     line = e.what();
@@ -253,7 +274,7 @@ int RunConverter(Host& host, const std::vector<std::string>& args, const RunOpti
     // What the run held is given back by now. The map is as it was loaded,
     // or as it was built, or not made at all.
     status = kStatusIoErr;
-    line = "Out of memory while converting " + (args.empty() ? std::string() : args[0]);
+    line = std::move(out_of_memory);
   }
   // What was converted before the error stays in the target report. Before
   // the target is created nothing is buffered, and closing a target that is
