@@ -240,9 +240,14 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   for (;;) {
     // Made here, or someone's: only a run that made the file removes it when
     // it gives up, and it is made so that every user of the folder can open it.
+    // Its mode is 0644 from its first moment: a run of another user that
+    // opens it at once must not find it closed to them. (One thread: nothing
+    // else creates a file while the umask is cleared.)
     bool made = true;
+    const mode_t umask_was = umask(0);
     int fd =
         open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    umask(umask_was);
     if (fd < 0 && errno == EEXIST) {
       made = false;
       fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -266,8 +271,7 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
       close(fd);
       return LockResult::kError;
     }
-    // Whatever the umask: a lock that another user's run cannot open would
-    // be no lock for that run.
+    // And so it stays, whatever a default ACL of the folder made of it.
     if (made) fchmod(fd, 0644);
     int locked;
     do {
