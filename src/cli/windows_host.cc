@@ -22,6 +22,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shellapi.h>
 // <windows.h> maps these to their ...A forms; the host's own members are meant.
 #undef ReplaceFile
 #undef LockFile
@@ -33,14 +35,6 @@
 
 #include "cli/host_common.h"
 #include "cli/system_host.h"
-
-// The C runtime's own split of the wide command line, as it makes argv.
-extern "C" {
-struct WideStartupInfo {
-  int NewMode;
-};
-int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand, WideStartupInfo* info);
-}
 
 namespace orv {
 
@@ -265,15 +259,18 @@ SystemHost::SystemHost() {
 }
 
 std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
-  int wide_count = 0;
-  wchar_t** wide = nullptr;
-  wchar_t** environment = nullptr;
-  WideStartupInfo info{0};
-  if (__wgetmainargs(&wide_count, &wide, &environment, 0, &info) != 0 || wide == nullptr) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-  }
+  // The wide command line, split as the C runtime splits it for main.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> args;
-  for (int i = 1; i < wide_count; ++i) args.push_back(Utf8(wide[i]));
+  try {
+    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
+  } catch (...) {
+    LocalFree(wide);
+    throw;
+  }
+  LocalFree(wide);
   return args;
 }
 
