@@ -289,6 +289,8 @@ fi
 
 # System calls made to fail, where strace may trace the program.
 if command -v strace > /dev/null && strace -o /dev/null true 2> /dev/null; then
+  # A sanitizer's leak check cannot run under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   # The new map cannot get the old one's permissions: the old map stays.
   fresh
   (cd "$dir" && "$program" turn0.rep > /dev/null)
