@@ -220,16 +220,21 @@ std::string Unusable(Host::EntryType type) {
 // A file made anew at `name`: never one that stands there, nor through a
 // link there (Wine follows a dangling one). `attributes` may carry flags.
 HANDLE CreateNew(const std::wstring& name, DWORD access, DWORD attributes, std::string& reason) {
-  const HANDLE handle = CreateFileW(name.c_str(), access, 0, nullptr, CREATE_NEW,
-                                    attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) return handle;
-  const DWORD error = GetLastError();
-  // Something stands there that cannot be seen: a dangling link under Wine.
-  if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
-      LookupWide(name) == Host::EntryType::kNone) {
-    reason = kIsLink;
-  } else {
+  constexpr int kTries = 3;
+  DWORD error = 0;
+  for (int tries = 0; tries < kTries; ++tries) {
+    const HANDLE handle = CreateFileW(name.c_str(), access, 0, nullptr, CREATE_NEW,
+                                      attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    error = GetLastError();
     reason = WindowsReason(error);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    // Something stands there: a file (the caller looks at it), or, when
+    // nothing can be seen there again and again, a dangling link under Wine.
+    // A file deleted meanwhile is gone by the next try.
+    if (LookupWide(name) != Host::EntryType::kNone) break;
+    if (tries + 1 == kTries) reason = kIsLink;
+    Sleep(1);
   }
   SetLastError(error);
   return INVALID_HANDLE_VALUE;

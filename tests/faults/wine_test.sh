@@ -12,6 +12,7 @@
 set -uo pipefail
 read -r -a windows <<< "$1"
 linux=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+[ -x "$linux" ] || { echo "no Linux program at $2"; exit 1; }
 examples=$(cd "$3" && pwd)
 export LANG=C.UTF-8
 unset LC_ALL
