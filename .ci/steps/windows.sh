@@ -57,3 +57,9 @@ stamp "Linux package"
 
 bash tests/install/deb_test.sh build/win-deb/orv2kvar_*_amd64.deb build/windows/orv2kvar-*-win64.zip </dev/null
 stamp "install test"
+
+# Names outside the ANSI code page and from 8-bit reports, links, a directory
+# and a FIFO at the program's names: the .exe under Wine, beside the Linux
+# program where the two must agree.
+bash tests/faults/wine_test.sh "wine $PWD/build/windows/orv2kvar.exe" build/win-deb/orv2kvar examples </dev/null
+stamp "names and links under Wine"

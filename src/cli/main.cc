@@ -1,34 +1,69 @@
 // orv2kvar: converts an Orvane turn report of the 3.5x/VX layout into the
 // KVAR layout, keeping the game's planet numbers in a map file.
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-#endif
 
 #include "cli/system_host.h"
 #include "convert/convert.h"
 
+namespace {
+
+constexpr int kStatusOutOfMemory = 74;
+
+// What the program says when memory runs out before a run can say more.
+const char* out_of_memory_line = "Out of memory";
+orv::Host* running_host = nullptr;
+
+void SayOutOfMemory() {
+  std::fputs(out_of_memory_line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Called when an allocation fails. A run ends through std::bad_alloc, with
+// its own line; but the exception itself needs a little memory, and with
+// none left throwing it would abort the program. Then the program ends
+// here, as a killed run would, only with its line said and its lock given
+// back.
+void OnOutOfMemory() {
+  constexpr std::size_t kRoomToThrow = 4096;
+  if (void* room = std::malloc(kRoomToThrow)) {
+    std::free(room);
+    throw std::bad_alloc();
+  }
+  if (running_host != nullptr) running_host->UnlockFile();
+  SayOutOfMemory();
+  std::_Exit(kStatusOutOfMemory);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(OnOutOfMemory);
 #ifdef SIGXFSZ
   // Past a file-size limit a write then fails with "File too large" (exit 74)
   // instead of the signal ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-#ifdef _WIN32
-  // The console gets the same bytes on every system: each line ends in a
-  // bare LF, not the CR LF a text-mode stream would make of it. Input is
-  // read byte for byte too, so that a redirected CR or Ctrl-Z reaches the
-  // key prompt as it is.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  orv::SystemHost host;
-  return orv::ConvertReport(host, args);
+  std::string line;
+  try {
+    orv::SystemHost host;
+    const std::vector<std::string> args = orv::SystemHost::Arguments(argc, argv);
+    if (!args.empty()) {
+      line = "Out of memory while converting " + args[0];
+      out_of_memory_line = line.c_str();
+    }
+    running_host = &host;
+    const int status = orv::ConvertReport(host, args);
+    running_host = nullptr;
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Only before the run begins: the run itself ends with its own line.
+    SayOutOfMemory();
+    return kStatusOutOfMemory;
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/host.h"
 
@@ -11,7 +12,12 @@ namespace orv {
 
 class SystemHost : public Host {
  public:
+  SystemHost();
   ~SystemHost() override;
+
+  // The command line's arguments after the program's name, in UTF-8 on
+  // Windows (where they come from the wide command line).
+  static std::vector<std::string> Arguments(int argc, char** argv);
 
   void PrintLine(std::string_view line) override;
   int ReadKey() override;
@@ -21,6 +27,7 @@ class SystemHost : public Host {
                    std::string& reason) override;
   std::string ResolveLinks(const std::string& name) override;
   bool SamePlace(const std::string& a, const std::string& b) override;
+  EntryType Lookup(const std::string& name) override;
   LockResult LockFile(const std::string& name, bool wait, std::string& reason) override;
   void UnlockFile() override;
   bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) override;

@@ -178,9 +178,22 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   // A name the program makes is easy to foresee: a link planted there must
   // not send the report into a file elsewhere. A name the user gives is
   // used as it stands.
-  if (name_made && c.Io.ResolveLinks(c.TargetName) != c.TargetName) {
+  // Nor may anything but a file stand there: a FIFO would hold the run, and
+  // with it the map's lock, until someone opened it for reading.
+  const Host::EntryType target = name_made ? c.Io.Lookup(c.TargetName) : Host::EntryType::kNone;
+  if (target == Host::EntryType::kLink) {
     c.TargetFailed(
         "it is a symbolic link; name the target as the second argument to write through it");
+  }
+  if (target == Host::EntryType::kDirectory || target == Host::EntryType::kOther) {
+    c.TargetFailed("not a regular file");
+  }
+  // A map that is a link leads to a file, never to a place where the run
+  // would create one (and its lock and temporary file) outside this folder.
+  // (A link the host cannot follow leads nowhere either.)
+  if (c.Io.Lookup(c.MapName) == Host::EntryType::kLink &&
+      (c.MapFile == c.MapName || c.Io.Lookup(c.MapFile) == Host::EntryType::kNone)) {
+    CannotReadMap(c, "it is a symbolic link to a file that does not exist");
   }
 }
 
@@ -197,6 +210,10 @@ void LockMap(Conversion& c) {
   // cannot change the map there, and the map it reads is always whole.
   if (result == Host::LockResult::kError || result == Host::LockResult::kBusy) {
     FailWith(kStatusIoErr, "Cannot lock map file " + c.MapName + ": " + reason);
+  }
+  if (result == Host::LockResult::kNoLocks) {
+    c.Say("Cannot lock " + c.MapName + " here (" + reason +
+          "); runs at the same time on this game are not kept apart");
   }
 }
 
@@ -304,13 +321,16 @@ int ConvertReport(Host& host, const std::vector<std::string>& args, const Conver
     for (std::string_view help : kHelpLines) host.PrintLine(help);
     return 0;
   }
+  // Made while there is memory for it; the short form needs none.
+  std::string out_of_memory = "Out of memory";
   try {
+    if (!args.empty()) out_of_memory = "Out of memory while converting " + args[0];
     run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
     ConvertOrFail(conversion, *run, args);
     return 0;
-  } catch (const RunError& e) {
+  } catch (RunError& e) {
     status = e.Status;
-    line = e.Line;
+    line = std::move(e.Line);
   } catch (const RealOverflow& e) {
     status = kStatusDataErr;
     line = e.what();
@@ -318,7 +338,7 @@ int ConvertReport(Host& host, const std::vector<std::string>& args, const Conver
     // What the run held is given back by now. The map is as it was loaded,
     // or as it was built, or not made at all.
     status = kStatusIoErr;
-    line = "Out of memory while converting " + (args.empty() ? std::string() : args[0]);
+    line = std::move(out_of_memory);
   }
   // What was converted before the error stays in the target report. Before
   // the target is created nothing is buffered, and closing a target that is

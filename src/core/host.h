@@ -33,8 +33,21 @@ class Host {
   enum class LockResult {
     kLocked,       // the run holds the lock until UnlockFile
     kBusy,         // another run holds it (only when not waiting)
-    kUnavailable,  // no lock can be made there: the folder may not be written
-    kError,        // the lock could not be taken; `reason` says why
+    kUnavailable,  // no lock can be made there: nothing may be created in the folder
+    kNoLocks,      // the file system has no locks; the run goes on without one, the lock
+                   // file it made removed, and `reason` says why
+    kError,        // the lock could not be taken (something other than a regular file
+                   // stands at the name, or someone's lock cannot be opened); `reason`
+                   // says why
+  };
+
+  // What stands at a name, the name itself not followed.
+  enum class EntryType {
+    kNone,       // nothing: the name is free
+    kRegular,    // a regular file
+    kLink,       // a symbolic link, or on Windows any reparse point
+    kDirectory,  // a directory
+    kOther,      // a FIFO, a device or a socket
   };
 
   virtual ~Host() = default;
@@ -51,7 +64,8 @@ class Host {
   // whole until the new one is complete. A host that writes the new content
   // beside the old first writes it to `temp`, a file it creates anew (never
   // opening a file or link that stands there already), with the permission
-  // bits and, where it may, the owner of the file it replaces.
+  // bits and, where it may, the owner of the file it replaces; when those
+  // cannot be given to it, nothing is replaced and `reason` says why.
   virtual bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                            std::string& reason) = 0;
   // The name of the file that `name` leads to once the symbolic links it
@@ -64,6 +78,14 @@ class Host {
   // there yet.
   virtual bool SamePlace(const std::string& a, const std::string& b) = 0;
 
+  // What stands at `name`, not followed through a link at the name itself.
+  // A host whose files are all regular ones (one in memory) may keep this
+  // answer, which knows links by ResolveLinks and takes anything else for a
+  // regular file or nothing.
+  virtual EntryType Lookup(const std::string& name) {
+    return ResolveLinks(name) != name ? EntryType::kLink : EntryType::kRegular;
+  }
+
   // Takes the lock of that name, which no other run can hold at the same
   // time; it is released by UnlockFile and dies with the process. Without
   // `wait` a lock that another run holds gives kBusy at once.
@@ -72,9 +94,11 @@ class Host {
   virtual void UnlockFile() = 0;
 
   // The target report: created (replacing a file of that name), appended to
-  // in order, closed. Without `follow_links` a symbolic link at the name is
-  // never followed: creating fails instead. Closing a target that is not
-  // open does nothing and succeeds.
+  // in order, closed. Without `follow_links` the name must hold a regular
+  // file or nothing: a symbolic link at the name is never followed, and
+  // anything else (a FIFO, a device) is never waited on; creating fails
+  // instead, with "not a regular file" for the latter. Closing a target that
+  // is not open does nothing and succeeds.
   virtual bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) = 0;
   virtual bool AppendTarget(std::string_view bytes, std::string& reason) = 0;
   virtual bool CloseTarget(std::string& reason) = 0;
@@ -105,6 +129,7 @@ class HostWrapper : public Host {
   bool SamePlace(const std::string& a, const std::string& b) override {
     return target_.SamePlace(a, b);
   }
+  EntryType Lookup(const std::string& name) override { return target_.Lookup(name); }
   LockResult LockFile(const std::string& name, bool wait, std::string& reason) override {
     return target_.LockFile(name, wait, reason);
   }

@@ -3,7 +3,7 @@
 # that they took turns: every run succeeds, and the runs' outputs and the
 # final map fit one order in which they ran one after the other.
 #
-#   concurrency_test.sh PROGRAM [ROUNDS] [RUNS]
+#   concurrency_test.sh PROGRAM [ROUNDS] [RUNS] [two-users]
 #
 # PROGRAM may be several words ("wine orv2kvar.exe"). Each round (default 40)
 # starts RUNS runs (default 20) together, released at once by a FIFO; half
@@ -21,13 +21,32 @@
 # lost update, a run that read a map still being made, or two builders break
 # it. No run may fail, nothing but the map may be left beside the reports,
 # and the map must have the number of planets of the report it was built from.
+#
+# With two-users (run as root), two players share the folder: the odd runs
+# are root's with umask 077, the even ones user nobody's; every round starts
+# with a map that both may write. Exits 77 where that cannot be done.
 set -euo pipefail
 program=$1
 [ -e "$program" ] && program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 rounds=${2:-40}
 runs=${3:-20}
+two_users=0
+if [ "${4:-}" = two-users ]; then
+  if [ "$(id -u)" != 0 ] || ! command -v setpriv > /dev/null || ! id nobody > /dev/null 2>&1; then
+    echo "skipped: two users need root, setpriv and the user nobody"
+    exit 77
+  fi
+  two_users=1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ "$two_users" = 1 ]; then
+  # Nobody may not reach the build tree: the program runs from a copy.
+  chmod 755 "$work"
+  cp "$program" "$work/program"
+  chmod 755 "$work/program"
+  program=$work/program
+fi
 
 # Writes the report of run $1 (turn $2) to stdout.
 make_report() {
@@ -62,6 +81,7 @@ mkdir "$work/start"
   { echo "the run that makes the starting map failed"; exit 1; }
 
 failures=0
+failed_runs=0
 waited=0
 started=$SECONDS
 for ((round = 1; round <= rounds; round++)); do
@@ -70,8 +90,12 @@ for ((round = 1; round <= rounds; round++)); do
   mkdir "$dir" "$work/out"
   cp "$reports"/r[0-9]*.rep "$dir/"
   rm "$dir/r99.rep"
-  with_map=$(( round % 2 == 0 ))
+  with_map=$(( round % 2 == 0 || two_users ))
   [ "$with_map" = 1 ] && cp "$work/start/Alpha.map" "$dir/"
+  if [ "$two_users" = 1 ]; then
+    chmod 777 "$dir"
+    chmod 666 "$dir/Alpha.map"
+  fi
   mkfifo "$work/gate"
   pids=()
   for ((i = 1; i <= runs; i++)); do
@@ -79,8 +103,12 @@ for ((round = 1; round <= rounds; round++)); do
       cd "$dir"
       read -r _ < "$work/gate" || true
       status=0
+      as=()
+      if [ "$two_users" = 1 ]; then
+        if (( i % 2 )); then umask 077; else as=(setpriv --reuid=nobody --regid=nogroup --clear-groups); fi
+      fi
       # shellcheck disable=SC2086
-      $program "r$i.rep" "out$i.rep" < /dev/null > "$work/out/console$i" 2>&1 || status=$?
+      "${as[@]}" $program "r$i.rep" "out$i.rep" < /dev/null > "$work/out/console$i" 2>&1 || status=$?
       echo "$status" > "$work/out/status$i"
     ) &
     pids+=($!)
@@ -160,12 +188,13 @@ print scalar(@bad) ? join("\n", @bad) : "ok", "\nwaits ", $waits // 0, "\n";
 PERL
 )
   waited=$(( waited + $(sed -n 's/^waits //p' <<< "$verdict") ))
+  failed_runs=$(( failed_runs + $(cat "$work"/out/status* | grep -c -v -x 0 || true) ))
   if [ "$(head -n 1 <<< "$verdict")" != ok ]; then
     failures=$(( failures + 1 ))
     echo "round $round ($([ "$with_map" = 1 ] && echo "with a map" || echo "without a map")):"
     sed '/^waits /d; s/^/  /' <<< "$verdict"
   fi
 done
-echo "$rounds rounds of $runs runs ($((rounds * runs)) runs) in $((SECONDS - started)) s:" \
-     "$failures rounds failed; a run waited for another $waited times"
+echo "$rounds rounds of $runs runs ($((rounds * runs)) runs$([ "$two_users" = 1 ] && echo ", two users")) in $((SECONDS - started)) s:" \
+     "$failures rounds failed, $failed_runs runs failed; a run waited for another $waited times"
 [ "$failures" = 0 ]

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What a shared folder can hold at the names the program reads and writes:
-# links planted at the map's temporary file and at the made-up target name,
-# other spellings of the map as the target, FIFOs, devices, huge files, a map
-# that is a link, a map's permissions, and a run killed while it holds the map.
+# links planted at the map's temporary file, at its lock and at the made-up
+# target name, other spellings of the map as the target, FIFOs, devices and
+# directories, huge files and pipes, memory caps, a map that is a link (or a
+# link to nothing), a map's permissions, someone's lock, system calls made to
+# fail, and a run killed while it holds the map.
 #
 #   files_test.sh PROGRAM EXAMPLES_DIR [--no-memory-cap]
 #
@@ -130,6 +132,49 @@ fresh
 mkfifo "$dir/Alpha.map.lock"
 run turn0.rep
 expect "FIFO at the map's lock" 74 "Cannot lock map file Alpha.map: not a regular file"
+# Anything but a regular file at the lock's name stops the run at once, and
+# is left as it is.
+fresh
+mkdir "$dir/Alpha.map.lock"
+run turn0.rep
+expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map: Is a directory"
+files "directory at the map's lock" Alpha.map.lock turn0.rep turn1.rep
+fresh
+echo keep > "$dir/victim"
+ln -s victim "$dir/Alpha.map.lock"
+run turn0.rep
+expect "link at the map's lock" 74 "Cannot lock map file Alpha.map: it is a symbolic link"
+[ "$(cat "$dir/victim")" = keep ] || fail "the link at Alpha.map.lock was written through"
+files "link at the map's lock" Alpha.map.lock turn0.rep turn1.rep victim
+
+# A FIFO at the made-up target name is refused before the map is made; one
+# at a name the user gives is the user's pipe.
+fresh
+mkfifo "$dir/Human000.rep"
+run turn0.rep
+expect "FIFO at the made-up target name" 74 "Cannot write target report Human000.rep: not a regular file"
+files "FIFO at the made-up target name" Human000.rep turn0.rep turn1.rep
+mkdir "$dir/Human001.rep"
+run turn1.rep
+expect "directory at the made-up target name" 74 "Cannot write target report Human001.rep: not a regular file"
+rm -rf "$dir/Human000.rep" "$dir/Human001.rep"
+(cd "$dir" && "$program" turn0.rep > /dev/null && mv Human000.rep "$work/direct.rep" && rm Alpha.map)
+mkfifo "$dir/pipe.rep"
+timeout 20 cat "$dir/pipe.rep" > "$work/piped.rep" &
+reader=$!
+run turn0.rep pipe.rep
+wait "$reader"
+expect "FIFO as the target the user names" 0 "All done, result in pipe.rep"
+cmp -s "$work/piped.rep" "$work/direct.rep" || fail "the target sent through the user's FIFO differs"
+
+# A map that is a link to nothing: nothing is made, there or here.
+fresh
+ln -s ../elsewhere/Alpha.map "$dir/Alpha.map"
+run turn0.rep
+expect "dangling link at the map" 74 \
+  "Cannot read map file Alpha.map: it is a symbolic link to a file that does not exist"
+files "dangling link at the map" Alpha.map turn0.rep turn1.rep
+[ -e "$work/elsewhere" ] && fail "the dangling map link made $work/elsewhere"
 
 # --- Sizes ----------------------------------------------------------------------
 fresh
@@ -153,6 +198,43 @@ if [ "$memory_cap" = 1 ]; then
     "Out of memory while converting /dev/zero"
   [ "$(wc -l < "$work/console")" = 3 ] || fail "running out of memory printed more than one line"
   files "running out of memory" turn0.rep turn1.rep
+fi
+if [ "$memory_cap" = 1 ]; then
+  # Every virtual memory cap from too small to load the program to enough
+  # for a whole run: the program either cannot start (the loader's own
+  # word), or ends with its one line; it never aborts.
+  for cap in $(seq 1000 125 9000); do
+    fresh
+    (cd "$dir" && ulimit -v "$cap" && exec timeout 20 "$program" turn0.rep) < /dev/null > "$work/console" 2>&1
+    status=$?
+    last=$(tail -n 1 "$work/console")
+    case "$status:$last" in
+      "0:All done, result in Human000.rep" | "74:Out of memory while converting turn0.rep" | "74:Out of memory") ;;
+      127:*"error while loading shared libraries"* | 139:) ;;  # the loader, before main
+      *) fail "under a $cap KiB memory cap: status $status, '$last'" ;;
+    esac
+    grep -q "terminate called" "$work/console" && fail "under a $cap KiB memory cap the program aborted"
+    [ -e "$dir/Alpha.map.lock" ] && fail "under a $cap KiB memory cap the lock was left"
+  done
+  # A pipe of 1 GiB and a byte is refused without holding it twice: under a
+  # 3 GB cap, and with its peak measured without one.
+  if /usr/bin/time -f %M true > /dev/null 2>&1; then
+    fresh
+    for cap in 3000000 unlimited; do
+      (cd "$dir" && ulimit -v "$cap" &&
+         head -c $(( (1 << 30) + 1 )) /dev/zero |
+         /usr/bin/time -o "$work/peak" -f %M timeout 60 "$program" /dev/stdin) > "$work/console" 2>&1
+      status=$?
+      last=$(tail -n 1 "$work/console")
+      expect "a pipe of 1 GiB and a byte, memory cap $cap" 74 \
+        "Cannot read source report /dev/stdin: larger than 1 GiB"
+    done
+    peak=$(tail -n 1 "$work/peak")
+    echo "a pipe of 1 GiB and a byte: peak $peak KiB"
+    [ "$peak" -lt $(( 1200 * 1024 )) ] || fail "a pipe of 1 GiB and a byte took $peak KiB at its peak"
+  else
+    echo "skipped: the peak of a 1 GiB pipe (no GNU time at /usr/bin/time)"
+  fi
 fi
 
 # --- A map that is a link, and the map's permissions -----------------------------
@@ -189,16 +271,68 @@ fresh
 (cd "$dir" && umask 027 && "$program" turn0.rep > /dev/null)
 [ "$(stat -c %a "$dir/Alpha.map")" = 640 ] || fail "a new map under umask 027 has mode $(stat -c %a "$dir/Alpha.map")"
 
+# Someone's lock that this run cannot open is a lock all the same.
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null; then
+  fresh
+  chmod 777 "$dir"
+  cp "$program" "$work/program-copy" && chmod 755 "$work" "$work/program-copy"
+  (umask 077 && : > "$dir/Alpha.map.lock")
+  (cd "$dir" && setpriv --reuid=nobody --regid=nogroup --clear-groups timeout 20 "$work/program-copy" turn0.rep) \
+    < /dev/null > "$work/console" 2>&1
+  status=$?
+  last=$(tail -n 1 "$work/console")
+  expect "someone's lock that cannot be opened" 74 "Cannot lock map file Alpha.map: Permission denied"
+  files "someone's lock that cannot be opened" Alpha.map.lock turn0.rep turn1.rep
+else
+  echo "skipped: someone's lock that cannot be opened (needs root and setpriv)"
+fi
+
+# System calls made to fail, where strace may trace the program.
+if command -v strace > /dev/null && strace -o /dev/null true 2> /dev/null; then
+  # A sanitizer's leak check cannot run under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  # The new map cannot get the old one's permissions: the old map stays.
+  fresh
+  (cd "$dir" && "$program" turn0.rep > /dev/null)
+  printf x >> "$dir/Alpha.map"  # a remainder that the next save drops
+  cp "$dir/Alpha.map" "$work/map0"
+  (cd "$dir" && timeout 20 strace -o /dev/null -e trace=fchmod -e inject=fchmod:error=EPERM \
+     "$program" turn1.rep) < /dev/null > "$work/console" 2>&1
+  status=$?
+  last=$(tail -n 1 "$work/console")
+  expect "fchmod of the new map failing" 74 "Cannot write map file Alpha.map: Operation not permitted"
+  cmp -s "$dir/Alpha.map" "$work/map0" || fail "fchmod failing changed the map"
+  files "fchmod of the new map failing" Alpha.map Human000.rep Human001.rep turn0.rep turn1.rep
+  # A file system without locks: said once, the run goes on, no lock file left.
+  for error in ENOLCK EOPNOTSUPP; do
+    fresh
+    (cd "$dir" && timeout 20 strace -o /dev/null -e trace=flock -e inject=flock:error=$error \
+       "$program" turn0.rep) < /dev/null > "$work/console" 2>&1
+    status=$?
+    last=$(tail -n 1 "$work/console")
+    expect "flock failing with $error" 0 "All done, result in Human000.rep"
+    reason=$(perl -MPOSIX -e "\$! = POSIX::$error; print \"\$!\"")
+    [ "$(grep -c "^Cannot lock Alpha.map here ($reason); runs at the same time on this game are not kept apart$" "$work/console")" = 1 ] ||
+      fail "flock failing with $error was not said once: $(cat "$work/console")"
+    files "flock failing with $error" Alpha.map Human000.rep turn0.rep turn1.rep
+  done
+else
+  echo "skipped: fchmod and flock made to fail (strace is missing or may not trace here)"
+fi
+
 # --- A run killed while it holds the map ----------------------------------------
 # The first run of a later turn holds the map while it waits for a key; a
 # second run waits for it, saying so once, and goes on as soon as the first is
 # killed. The killed run leaves nothing that the next run takes for a map.
 fresh
 mkfifo "$work/keys"
-(cd "$dir" && exec "$program" turn1.rep first.rep) < "$work/keys" > "$work/first" 2>&1 &
+(cd "$dir" && umask 077 && exec "$program" turn1.rep first.rep) < "$work/keys" > "$work/first" 2>&1 &
 first=$!
 exec 9> "$work/keys"  # a writer that never writes: the first run waits for its key
 for _ in $(seq 100); do grep -q "press ESC" "$work/first" && break; sleep 0.05; done
+# Made under umask 077, the lock may still be opened by every user's run.
+[ "$(stat -c %a "$dir/Alpha.map.lock")" = 644 ] ||
+  fail "the lock made under umask 077 has mode $(stat -c %a "$dir/Alpha.map.lock")"
 (cd "$dir" && timeout 20 "$program" turn0.rep second.rep) < /dev/null > "$work/second" 2>&1 &
 second=$!
 for _ in $(seq 100); do grep -q Waiting "$work/second" && break; sleep 0.05; done

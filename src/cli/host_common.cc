@@ -1,0 +1,39 @@
+// The parts of the system host that are the same on every system.
+#include "cli/host_common.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli/system_host.h"
+
+namespace orv {
+
+SystemHost::~SystemHost() {
+  if (target_ != nullptr) std::fclose(target_);
+  UnlockFile();
+}
+
+bool SystemHost::AppendTarget(std::string_view bytes, std::string& reason) {
+  if (target_ == nullptr) return false;
+  if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), target_) == bytes.size()) {
+    return true;
+  }
+  reason = SystemReason(errno);
+  return false;
+}
+
+bool SystemHost::CloseTarget(std::string& reason) {
+  if (target_ == nullptr) return true;
+  const bool ok = std::fclose(target_) == 0;
+  if (!ok) reason = SystemReason(errno);
+  target_ = nullptr;
+  return ok;
+}
+
+unsigned long long SystemHost::TimeOfDay() {
+  using namespace std::chrono;
+  return static_cast<unsigned long long>(
+      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace orv

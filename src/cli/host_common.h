@@ -1,0 +1,67 @@
+// What the POSIX and the Windows host share: the system's words for an
+// error, and reading a file or a pipe up to a limit.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/host.h"
+
+namespace orv {
+
+inline std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+// Reads what `read_chunk` hands over, up to one byte past `max_bytes`, into
+// `bytes`. `read_chunk(buffer, size)` returns the bytes read, 0 at the end, or
+// -1 with errno set. A file whose size is known (`size_hint`) is read into one
+// buffer of that size and a byte. Anything else (a pipe) is read in blocks
+// that grow up to 64 MiB, joined into `bytes` at the end: a pipe that runs
+// past the limit costs the limit and is never copied, and no buffer is larger
+// than the limit and a byte.
+template <typename ReadChunk>
+Host::ReadResult ReadUpTo(std::size_t max_bytes, std::size_t size_hint, std::string& bytes,
+                          std::string& reason, ReadChunk read_chunk) {
+  constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
+  constexpr std::size_t kLargestBlock = std::size_t{1} << 26;
+  const std::size_t room = max_bytes + 1;
+  std::vector<std::string> blocks;
+  std::size_t total = 0;
+  std::size_t used = 0;  // of the last block
+  bytes.clear();
+  while (total < room) {
+    if (blocks.empty() || used == blocks.back().size()) {
+      std::size_t size = size_hint > 0 ? std::min(size_hint, max_bytes) + 1 : kFirstBlock;
+      if (!blocks.empty()) size = std::min(2 * blocks.back().size(), kLargestBlock);
+      blocks.emplace_back(std::min(size, room - total), '\0');
+      used = 0;
+    }
+    std::string& block = blocks.back();
+    const long got = read_chunk(block.data() + used, block.size() - used);
+    if (got < 0) {
+      reason = SystemReason(errno);
+      return Host::ReadResult::kError;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+    total += static_cast<std::size_t>(got);
+  }
+  if (total >= room) return Host::ReadResult::kTooLarge;
+  blocks.back().resize(used);
+  if (blocks.size() == 1) {
+    bytes = std::move(blocks.back());
+    return Host::ReadResult::kOk;
+  }
+  bytes.reserve(total);
+  for (std::string& block : blocks) {
+    bytes += block;
+    std::string().swap(block);  // given back as soon as it is copied
+  }
+  return Host::ReadResult::kOk;
+}
+
+}  // namespace orv

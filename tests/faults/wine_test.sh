@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, at the names that Windows makes hard:
+# names from an 8-bit report and from the command line outside the ANSI code
+# page, and links, a directory and a FIFO at the names the program uses.
+# Where Linux and Windows are to agree, the Linux program runs the same case
+# and the console and every file must be the same.
+#
+#   wine_test.sh "wine orv2kvar.exe" LINUX_PROGRAM EXAMPLES_DIR
+#
+# EXAMPLES_DIR holds turn0.rep and turn1.rep of the game Alpha (race Humans).
+# Wine takes its ANSI code page from the locale: C.UTF-8 gives Windows-1252.
+set -uo pipefail
+read -r -a windows <<< "$1"
+linux=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+[ -x "$linux" ] || { echo "no Linux program at $2"; exit 1; }
+examples=$(cd "$3" && pwd)
+export LANG=C.UTF-8
+unset LC_ALL
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+fail() { echo "FAILED: $*"; failed=1; }
+
+fresh() {
+  dir=$work/dir
+  rm -rf "$dir" "$work/elsewhere"
+  mkdir "$dir"
+  cp "$examples/turn0.rep" "$examples/turn1.rep" "$dir/"
+}
+
+# run ARGS...: the Windows program in $dir; sets $status and $last.
+run() {
+  (cd "$dir" && timeout 60 "${windows[@]}" "$@") < /dev/null > "$work/console" 2>&1
+  status=$?
+  last=$(tail -n 1 "$work/console")
+}
+
+expect() {
+  [ "$status" = "$2" ] && [ "$last" = "$3" ] ||
+    fail "$1: status $status, '$last'; expected $2, '$3'"
+}
+
+files() {
+  local what=$1; shift
+  local have want
+  have=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  [ "$have" = "$want" ] || fail "$what: the folder holds '$have', expected '$want'"
+}
+
+# --- Names ---------------------------------------------------------------------
+# An 8-bit report: the game Spi\xEBl and the race Z\xF6rgons in Windows-1252.
+# Linux names its files with those bytes; Windows names the same files as
+# its narrow calls did, in the ANSI code page (Wine spells them in UTF-8 on
+# disk). The console says the report's bytes on both.
+for source in 8bit.rep zug-α0.rep; do
+  for side in linux windows; do
+    rm -rf "$work/$side"
+    mkdir "$work/$side"
+    if [ "$source" = 8bit.rep ]; then
+      sed 's/game Alpha/game Spi\xEBl/; s/for Humans/for Z\xF6rgons/' "$examples/turn0.rep" > "$work/$side/$source"
+    else
+      cp "$examples/turn0.rep" "$work/$side/$source"
+    fi
+    if [ "$side" = linux ]; then
+      (cd "$work/$side" && "$linux" "$source") < /dev/null > "$work/$side.console" 2>&1
+    else
+      (cd "$work/$side" && timeout 60 "${windows[@]}" "$source") < /dev/null > "$work/$side.console" 2>&1
+    fi
+    echo "$?" >> "$work/$side.console"
+  done
+  cmp -s "$work/linux.console" "$work/windows.console" ||
+    fail "$source: the console differs from Linux's: $(diff "$work/linux.console" "$work/windows.console" | tr '\n' ' ')"
+  if [ "$source" = 8bit.rep ]; then
+    pairs=($'Spi\xEBl.map' "Spiël.map" $'Z\xF6rgo000.rep' "Zörgo000.rep")
+  else
+    pairs=(Alpha.map Alpha.map Human000.rep Human000.rep)
+  fi
+  for ((k = 0; k < ${#pairs[@]}; k += 2)); do
+    [ -f "$work/linux/${pairs[k]}" ] || { fail "$source: Linux wrote no ${pairs[k]}"; continue; }
+    cmp -s "$work/linux/${pairs[k]}" "$work/windows/${pairs[k+1]}" ||
+      fail "$source: Windows's ${pairs[k+1]} is not Linux's (it holds: $(ls "$work/windows" | tr '\n' ' '))"
+  done
+  [ "$(ls "$work/windows" | wc -l)" = 3 ] || fail "$source: Windows left $(ls "$work/windows" | tr '\n' ' ')"
+done
+
+# --- Links, a directory, a FIFO ---------------------------------------------------
+fresh
+echo keep > "$dir/victim"
+ln -s victim "$dir/Human000.rep"
+run turn0.rep
+expect "link at the made-up target name" 74 \
+  "Cannot write target report Human000.rep: it is a symbolic link; name the target as the second argument to write through it"
+files "link at the made-up target name" Human000.rep turn0.rep turn1.rep victim
+[ "$(cat "$dir/victim")" = keep ] || fail "the link at Human000.rep was written through"
+
+# Neither a link at the lock nor one at the temporary map is opened,
+# followed or removed; one that leads nowhere is seen too.
+for name in Alpha.map.lock Alpha.map.tmp; do
+  for leads_to in victim nowhere; do
+    fresh
+    echo keep > "$dir/victim"
+    ln -s "$leads_to" "$dir/$name"
+    run turn0.rep
+    case $name in
+      *.lock) line="Cannot lock map file Alpha.map: it is a symbolic link" ;;
+      *) line="Cannot write map file Alpha.map: it is a symbolic link" ;;
+    esac
+    expect "link at $name to $leads_to" 74 "$line"
+    files "link at $name to $leads_to" "$name" turn0.rep turn1.rep victim
+    [ "$(cat "$dir/victim")" = keep ] || fail "the link at $name was written through"
+  done
+done
+
+fresh
+mkdir "$dir/Alpha.map.lock"
+start=$(date +%s%N)
+run turn0.rep
+expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map: Is a directory"
+(( ($(date +%s%N) - start) / 1000000 < 900 )) || fail "a directory at the lock took a second or more to refuse"
+files "directory at the map's lock" Alpha.map.lock turn0.rep turn1.rep
+
+fresh
+mkfifo "$dir/Human000.rep"
+run turn0.rep
+expect "FIFO at the made-up target name" 74 "Cannot write target report Human000.rep: not a regular file"
+files "FIFO at the made-up target name" Human000.rep turn0.rep turn1.rep
+
+# A map that is a link: the file it leads to is replaced in its own folder,
+# with what Linux writes there.
+(mkdir "$work/linux-map" && cd "$work/linux-map" && cp "$examples/turn0.rep" "$examples/turn1.rep" . &&
+   "$linux" turn0.rep > /dev/null && "$linux" turn1.rep > /dev/null) ||
+  fail "the Linux program could not make the map to compare with"
+fresh
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && cp "$examples/turn0.rep" . && timeout 60 "${windows[@]}" turn0.rep > /dev/null &&
+   rm turn0.rep Human000.rep)
+ln -s ../elsewhere/Alpha.map "$dir/Alpha.map"
+run turn1.rep
+expect "map that is a link" 0 "All done, result in Human001.rep"
+[ -L "$dir/Alpha.map" ] || fail "the map's link was replaced by a file"
+cmp -s "$work/elsewhere/Alpha.map" "$work/linux-map/Alpha.map" ||
+  fail "the file the map's link leads to does not hold what Linux saves"
+[ "$(ls -A "$work/elsewhere")" = Alpha.map ] || fail "left beside the linked map: $(ls -A "$work/elsewhere")"
+
+# A map that is a link to nothing: Wine shows such a link as nothing at
+# all, so the run builds a map here; it may never make one where the link
+# leads.
+fresh
+ln -s ../elsewhere/Alpha.map "$dir/Alpha.map"
+run turn0.rep
+[ -e "$work/elsewhere" ] && fail "the dangling map link made $(ls -A "$work/elsewhere")"
+
+[ "$failed" = 0 ] && echo "passed"
+exit "$failed"
