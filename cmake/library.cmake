@@ -66,3 +66,45 @@ Libs: -L${libdir} -lorv2kvar
 configure_file(${orv_config_dir}/orv2kvar.pc.in ${orv_config_dir}/orv2kvar.pc @ONLY)
 install(FILES ${orv_config_dir}/orv2kvar.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT Development EXCLUDE_FROM_ALL)
+
+# orv2kvar-dev, a .deb of its own beside the program's: the Development
+# component alone, through a CPack configuration of its own, so that the
+# program's package stays as it is.
+#   cpack --config BUILD/CPackDevConfig.cmake
+if(NOT WIN32)
+  file(WRITE ${orv_config_dir}/CPackDevConfig.cmake.in [=[
+set(CPACK_GENERATOR DEB)
+set(CPACK_CMAKE_GENERATOR "@CMAKE_GENERATOR@")
+set(CPACK_INSTALL_CMAKE_PROJECTS "@PROJECT_BINARY_DIR@;orv2kvar;Development;/")
+set(CPACK_PACKAGE_DIRECTORY "@PROJECT_BINARY_DIR@")
+set(CPACK_PACKAGE_NAME orv2kvar-dev)
+set(CPACK_PACKAGE_VERSION "@PROJECT_VERSION@")
+set(CPACK_PACKAGE_FILE_NAME "orv2kvar-dev-@PROJECT_VERSION@")
+set(CPACK_PACKAGE_VENDOR "The orv2kvar developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Library converting Orvane turn reports of the 3.5x/VX layout in memory")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "@orv_dev_maintainer@")
+set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+set(CPACK_PACKAGE_DESCRIPTION
+    "The conversion of the orv2kvar program as a static C++ library: one call
+turns the bytes of a report, and of the game's map, into the console lines,
+the exit status, the target report and the new map, with no file touched.
+Holds the header orv2kvar/converter.h, the library, its CMake package
+(find_package(orv2kvar), target orv2kvar::converter) and orv2kvar.pc.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+]=])
+  # Written once the directory is done, with the Maintainer field of the
+  # program's package.
+  function(orv_write_dev_cpack_config)
+    set(orv_dev_maintainer "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+    if(NOT orv_dev_maintainer)
+      set(orv_dev_maintainer "The orv2kvar developers")
+    endif()
+    configure_file(${orv_config_dir}/CPackDevConfig.cmake.in
+                   ${PROJECT_BINARY_DIR}/CPackDevConfig.cmake @ONLY)
+  endfunction()
+  cmake_language(DEFER CALL orv_write_dev_cpack_config)
+endif()

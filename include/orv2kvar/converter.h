@@ -17,7 +17,7 @@
 //
 //   orv2kvar::ConvertRequest request;
 //   request.Source = ReadWholeFile("turn1.rep");
-//   request.Map = ReadWholeFile("Alpha.map");  // left empty on the first run
+//   request.Map = ReadWholeFile("Alpha.map");  // left unset on the first run
 //   request.Seed = 7;                          // the same target every time
 //   orv2kvar::ConvertResult result = orv2kvar::ConvertReport(request);
 //   for (const std::string& line : result.Console) std::cout << line << '\n';

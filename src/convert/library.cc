@@ -3,7 +3,6 @@
 #include <orv2kvar/converter.h>
 
 #include <chrono>
-#include <string_view>
 
 #include "convert/in_memory.h"
 #include "text/report.h"
