@@ -1,6 +1,6 @@
 # Puts the page together: index.html and style.css as they are, and the
 # page's script with the converter's module in the place marked for it.
-# Run as: cmake -DMODULE=... -DSOURCE=web -DOUT=page -P web_page.cmake
+# Run as: cmake -DMODULE=... -DSOURCE=page -DOUT=page -P web_page.cmake
 set(marker "// @CONVERTER_MODULE@")
 file(READ ${SOURCE}/app.js script)
 file(READ ${MODULE} module)

@@ -28,7 +28,7 @@ stamp "page"
 cmake --workflow --preset release </dev/null
 stamp "program"
 
-cd web
+cd page
 npm ci --no-audit --no-fund </dev/null
 ORV_PROGRAM=$PWD/../build/release/orv2kvar ORV_PAGE=$PWD/../build/web/page npm test </dev/null
 stamp "browser tests"
