@@ -35,6 +35,19 @@ function converterWorker() {
     return text;
   }
 
+  // A zero-ended text of the module's memory as it is shown: UTF-8 when its
+  // bytes are valid UTF-8, otherwise one character per byte (Latin-1), so
+  // that no byte is merged into a character it never was, nor lost.
+  const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+  function shownText(module, pointer) {
+    const bytes = byteArray(byteString(module, pointer));
+    try {
+      return strictUtf8.decode(bytes);
+    } catch {
+      return byteString(module, pointer);
+    }
+  }
+
   // The bytes of a text made by byteString.
   function byteArray(text) {
     const bytes = new Uint8Array(text.length);
@@ -72,13 +85,13 @@ function converterWorker() {
     const status = module._RunConversion(job.key, Date.now() * 1000);
     const lines = [];
     for (let i = 0; i < module._CountConsoleLines(); i++) {
-      lines.push(module.UTF8ToString(module._GetConsoleLine(i)));
+      lines.push(shownText(module, module._GetConsoleLine(i)));
     }
     return {
       status,
       console: lines,
       keyReadAfter: module._GetKeyReadAfter(),
-      targetName: module.UTF8ToString(module._GetTargetName()),
+      targetName: shownText(module, module._GetTargetName()),
       target: takeBytes(module, module._GetTargetData(), module._GetTargetSize()),
       mapName: byteString(module, module._GetMapName()),
       map: takeBytes(module, module._GetMapData(), module._GetMapSize()),

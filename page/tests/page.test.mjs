@@ -52,11 +52,23 @@ function lines(text) {
   return all;
 }
 
+// Bytes as the page shows a name: UTF-8 when they are, otherwise one
+// character a byte.
+function shownBytes(bytes) {
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    return Buffer.from(bytes).toString('latin1');
+  }
+}
+
+const shownLines = (stdout) => lines(stdout.toString('latin1')).map((l) => shownBytes(Buffer.from(l, 'latin1')));
+
 // The command line in `dir`, with `key` (or nothing) on standard input.
 function runProgram(dir, args, key = '') {
   const run = spawnSync(program, args, { cwd: dir, input: key });
   if (run.error) throw run.error;
-  return { status: run.status, console: lines(run.stdout.toString('utf8')) };
+  return { status: run.status, console: lines(run.stdout.toString('utf8')), stdout: run.stdout };
 }
 
 function freshDir(name, files) {
@@ -120,6 +132,19 @@ before(async () => {
   const bytesGames = freshDir('bytes', cli.files);
   cli.bytesRuns = ['e9-0.rep', 'e8-0.rep', 'e9-1.rep', 'e8-1.rep'].map((name) => runProgram(bytesGames, [name]));
   for (const run of cli.bytesRuns) assert.equal(run.status, 0);
+
+  // Races whose target names are UTF-8 or not: "Огромы" in CP1251; "Люди"
+  // in UTF-8, its five-byte prefix ending in half a letter; "Zörgs" in UTF-8.
+  cli.races = [];
+  for (const [file, race] of [['race-cp1251.rep', Buffer.from([0xce, 0xe3, 0xf0, 0xee, 0xec, 0xfb])],
+                              ['race-cut.rep', Buffer.from('Люди', 'utf8')],
+                              ['race-utf8.rep', Buffer.from('Zörgs', 'utf8')]]) {
+    cli.files[file] = Buffer.from(turn0.toString('latin1').replace(/Humans/g, race.toString('latin1')), 'latin1');
+    const dir = freshDir(`dir-${file}`, { [file]: cli.files[file] });
+    const run = runProgram(dir, [file]);
+    const [target] = fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => n.toString('latin1').endsWith('000.rep'));
+    cli.races.push({ file, run, targetBytes: fs.readFileSync(Buffer.concat([Buffer.from(dir + path.sep), target])), targetName: target });
+  }
 
   for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
 
@@ -412,6 +437,28 @@ describe('the page against the command line', { timeout: 300000 }, () => {
       assert.equal(view.console.at(-1), cli.bytesRuns[i].console.at(-1), runs[i]);
     }
     assert.equal((await shown(page)).games.length, 2);
+    await opened.close();
+  });
+
+  test('target names: UTF-8 as UTF-8, any other one character a byte', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const expectedNames = ['Îãðîì000.rep', 'Ð\x9BÑ\x8EÐ000.rep', 'Zörg000.rep'];
+    for (const [i, race] of cli.races.entries()) {
+      assert.equal(shownBytes(race.targetName), expectedNames[i], 'the test\'s own reading');
+      const view = await convert(page, race.file);
+      assert.equal(view.lastMark, 'line-ok', `${race.file}: ${view.console.at(-1)}`);
+      assert.deepEqual(view.console, shownLines(race.run.stdout), race.file);
+      assert.equal(view.offered, expectedNames[i]);
+      // Chromium saves a control character of a download's name (here the
+      // C1 codes 0x9B and 0x8E) as "_".
+      const saved = expectedNames[i].replace(/[\x00-\x1f\x7f-\x9f]/g, '_');
+      assertSameBytes(await downloadTarget(opened, saved), race.targetBytes, race.file);
+      await page.click(`#games tr[data-game="Alpha"] button.forget`);
+      await page.waitForSelector('#confirm-dialog[open]');
+      await page.click('#confirm-yes');
+      await page.waitForFunction(() => document.querySelectorAll('#games tbody tr').length === 0);
+    }
     await opened.close();
   });
 
