@@ -16,10 +16,10 @@ stamp "packages"
 
 rm -rf build/web
 cmake --workflow --preset web </dev/null
-# The release package holds the page's three files (and the README).
+# The release package holds the page's files (and the README).
 zip=$(ls build/web/orv2kvar-*-web.zip)
 listing=$(cmake -E tar tf "$zip")
-for file in index.html style.css orv2kvar.js README.md; do
+for file in index.html style.css orv2kvar.js sw.js manifest.webmanifest icon.svg README.md; do
   grep -q "/$file\$" <<<"$listing" || { echo "web: $zip lacks $file"; exit 1; }
 done
 ls -l "$zip"

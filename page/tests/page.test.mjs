@@ -19,7 +19,10 @@ import { decodePng } from './png.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
-const PAGE_FILES = ['index.html', 'style.css', 'orv2kvar.js'];
+const PAGE_FILES = ['index.html', 'style.css', 'orv2kvar.js', 'sw.js', 'manifest.webmanifest', 'icon.svg'];
+const CONTENT_TYPES = {
+  html: 'text/html', css: 'text/css', js: 'text/javascript', webmanifest: 'application/manifest+json', svg: 'image/svg+xml',
+};
 const ESC = '\x1b';
 
 let program;
@@ -148,28 +151,39 @@ before(async () => {
 
   for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
 
-  server = http.createServer((req, res) => {
-    serverPaths.push(req.url);
+  server = await servePage(serverPaths);
+  browser = await launchBrowser();
+});
+
+// A static server of the page's files on 127.0.0.1, noting each path asked for.
+async function servePage(paths) {
+  const pageServer = http.createServer((req, res) => {
+    paths.push(req.url);
     const name = req.url.replace(/^\//, '');
     if (!PAGE_FILES.includes(name)) {
       res.writeHead(404).end();
       return;
     }
-    const type = { html: 'text/html', css: 'text/css', js: 'text/javascript' }[name.split('.').pop()];
+    const type = CONTENT_TYPES[name.split('.').pop()];
     res.writeHead(200, { 'Content-Type': `${type}; charset=utf-8` }).end(fs.readFileSync(path.join(pageDir, name)));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => pageServer.listen(0, '127.0.0.1', resolve));
+  return pageServer;
+}
 
+// Chromium with a profile of its own; `preferences` go into its profile first.
+function launchBrowser(preferences = null) {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-chromium-'));
+  if (preferences) {
+    fs.mkdirSync(path.join(userDataDir, 'Default'));
+    fs.writeFileSync(path.join(userDataDir, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium will not start as root with its sandbox; nobody else needs it off.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    args,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'orv-chromium-')),
-  });
-});
+  return puppeteer.launch({ executablePath: findChromium(), args, userDataDir });
+}
 
 after(async () => {
   await browser?.close();
@@ -182,22 +196,13 @@ const ORIGINS = {
   server: () => `http://127.0.0.1:${server.address().port}/index.html`,
 };
 
-// A new browser profile context (no stored maps), its downloads in a folder
-// of its own, and every request checked: only the page's own files, and the
-// blob: URLs that the page makes itself (its worker, its downloads).
-async function openPage(origin = 'disk') {
-  const url = ORIGINS[origin]();
-  const context = await browser.createBrowserContext();
-  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior',
-                 { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
-  const page = await context.newPage();
+// Checks what a page asked for and said; the pages' context is closed.
+function watchPage(page, url) {
   const foreign = [];
   const errors = [];
   const base = url.slice(0, url.lastIndexOf('/') + 1);
   const own = new Set(PAGE_FILES.map((name) => base + name));
-  await page.setRequestInterception(true);
+  page.setRequestInterception(true);
   page.on('request', (req) => {
     const address = req.url();
     if (own.has(address) || address.startsWith('blob:')) {
@@ -217,13 +222,40 @@ async function openPage(origin = 'disk') {
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
+  return () => {
+    assert.deepEqual(foreign, [], 'requests to anywhere but the page itself');
+    assert.deepEqual(errors, [], 'errors in the page');
+  };
+}
+
+// A new browser profile context (no stored maps), its downloads in a folder
+// of its own, and every request checked: only the page's own files, and the
+// blob: URLs that the page makes itself (its worker, its downloads).
+// `before` runs in the page before its own script (to stand in for a
+// browser that fails); `inBrowser` is another browser than the shared one.
+async function openPage(origin = 'disk', { before = null, url = ORIGINS[origin](), inBrowser = browser } = {}) {
+  const context = await inBrowser.createBrowserContext();
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const cdp = await inBrowser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+                 { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  const page = await context.newPage();
+  if (before) await page.evaluateOnNewDocument(before);
+  const checks = [watchPage(page, url)];
   await page.goto(url);
   return {
     page,
+    context,
     downloads,
+    // Another tab of the same browser profile, at the same page.
+    async newTab() {
+      const tab = await context.newPage();
+      checks.push(watchPage(tab, url));
+      await tab.goto(url);
+      return tab;
+    },
     async close() {
-      assert.deepEqual(foreign, [], 'requests to anywhere but the page itself');
-      assert.deepEqual(errors, [], 'errors in the page');
+      for (const check of checks) check();
       await context.close();
     },
   };
@@ -266,6 +298,9 @@ function shown(page) {
     return {
       console: consoleBox.textContent.split('\n').slice(0, -1),
       lastMark: last ? [...last.classList].filter((c) => c !== 'line').join(' ') : '',
+      outcome: document.querySelector('#outcome').textContent,
+      outcomeKind: [...document.querySelector('#outcome').classList].filter((c) => c !== 'outcome').join(' '),
+      advice: document.querySelector('#advice').hidden ? null : document.querySelector('#advice').textContent,
       offered: offer.hidden ? null : document.querySelector('#download-target').download,
       games: [...document.querySelectorAll('#games tbody tr')].map((row) =>
         [...row.cells].slice(0, 2).map((cell) => cell.textContent)),
@@ -325,7 +360,9 @@ describe('the page against the command line', { timeout: 300000 }, () => {
       assertSameBytes(await exportMap(opened, 'Alpha'), cli.map1, 'Alpha.map after turn 1');
       await opened.close();
       if (origin === 'server') {
-        assert.deepEqual([...new Set(serverPaths)].sort(), PAGE_FILES.map((f) => `/${f}`).sort());
+        const asked = new Set(serverPaths);
+        for (const file of ['index.html', 'style.css', 'orv2kvar.js']) assert.ok(asked.has(`/${file}`), file);
+        for (const address of asked) assert.ok(PAGE_FILES.includes(address.slice(1)), `asked for ${address}`);
       }
     });
   }
@@ -388,7 +425,10 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     await waitForRun(page, ended);
     let view = await shown(page);
     assert.deepEqual(view.console, cli.stopped.console);
-    assert.equal(view.lastMark, 'line-error');
+    assert.equal(cli.stopped.status, 4);
+    // Stop is the player's choice: shown as stopped, not as an error.
+    assert.equal(view.lastMark, 'line-stopped');
+    assert.equal(view.outcomeKind, 'outcome-stopped');
     assert.equal(view.offered, null);
     assert.deepEqual(view.games, []);
 
