@@ -82,6 +82,16 @@ function freshDir(name, files) {
 }
 
 const example = (name) => fs.readFileSync(path.join(EXAMPLES, name));
+
+// A later turn in which one unidentified planet is seen as an uninhabited
+// one, with its size: the run writes that size into the map.
+function revealing(turn1, planet, x, y, size) {
+  const rows = turn1.toString('latin1').split('\r\n');
+  const kept = rows.filter((row) => !new RegExp(`^${planet}\\s+\\S+\\s+\\S+\\s*$`).test(row));
+  const at = kept.findIndex((row) => row.startsWith('Pebble ')) + 1;
+  kept.splice(at, 0, `${planet.padEnd(8)}${x.padEnd(9)}${y.padEnd(9)}${size.padEnd(9)}1.50`);
+  return Buffer.from(kept.join('\r\n'), 'latin1');
+}
 const withoutLine = (bytes, start) =>
   Buffer.from(bytes.toString('latin1').split('\n').filter((l) => !l.startsWith(start)).join('\n'), 'latin1');
 
@@ -148,6 +158,20 @@ before(async () => {
     const [target] = fs.readdirSync(dir, { encoding: 'buffer' }).filter((n) => n.toString('latin1').endsWith('000.rep'));
     cli.races.push({ file, run, targetBytes: fs.readFileSync(Buffer.concat([Buffer.from(dir + path.sep), target])), targetName: target });
   }
+
+  // Two later turns that each learn one more planet of the same map: kept
+  // both only when the runs take turns.
+  cli.files['learns-dust.rep'] = revealing(turn1, 'Dust', '100.00', '20.00', '30.00');
+  cli.files['learns-glow.rep'] = revealing(turn1, 'Glow', '180.00', '10.00', '40.00');
+  const both = freshDir('both', { 'Alpha.map': cli.map0, ...cli.files });
+  runProgram(both, ['learns-dust.rep']);
+  runProgram(both, ['learns-glow.rep']);
+  cli.mapBoth = fs.readFileSync(path.join(both, 'Alpha.map'));
+  assert.ok(!cli.mapBoth.equals(cli.map1) && !cli.mapBoth.equals(cli.map0));
+  // A later turn answered Continue with no map, then turn 0 on what it left.
+  const promptFirst = freshDir('prompt-first', cli.files);
+  cli.promptFirst = [runProgram(promptFirst, ['turn1.rep'], 'y'), runProgram(promptFirst, ['turn0.rep'])];
+  cli.promptFirstMap = fs.readFileSync(path.join(promptFirst, 'Alpha.map'));
 
   for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
 
@@ -275,7 +299,7 @@ async function startConversion(page, file, { target = '', prompted = false } = {
   if (prompted) {
     await page.waitForSelector('#prompt-dialog[open]');
   } else {
-    await page.waitForFunction((n) => Number(document.querySelector('#result').dataset.runs) > n, {}, ended);
+    await waitForRun(page, ended);
   }
   return ended;
 }
@@ -285,8 +309,11 @@ async function convert(page, file, options) {
   return shown(page);
 }
 
+// Polled by time, not by animation frame: a tab in the background draws no frames.
+const POLL = { polling: 50 };
+
 async function waitForRun(page, ended) {
-  await page.waitForFunction((n) => Number(document.querySelector('#result').dataset.runs) > n, {}, ended);
+  await page.waitForFunction((n) => Number(document.querySelector('#result').dataset.runs) > n, POLL, ended);
 }
 
 // What the page shows of the last run.
@@ -551,3 +578,83 @@ async function checkScreenshots(page) {
   }
   await page.setViewport({ width: 800, height: 600 });
 }
+
+// The page's own functions, reached from a test: stores and reads maps as
+// a run does.
+function setMap(page, game, bytes) {
+  return page.evaluate(async (name, base64) => {
+    if (base64 === null) await forgetMap(name);
+    else await storeMap(name, Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+  }, game, bytes === null ? null : Buffer.from(bytes).toString('base64'));
+}
+
+async function storedMap(page, game) {
+  const base64 = await page.evaluate(async (name) => {
+    const bytes = (await readAllMaps()).maps.get(name);
+    return bytes ? btoa(String.fromCharCode(...bytes)) : null;
+  }, game);
+  return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+// Every text the status line shows from now on, kept in the page.
+function recordOutcomes(page) {
+  return page.evaluate(() => {
+    window.outcomesSeen = [];
+    new MutationObserver(() => window.outcomesSeen.push(document.querySelector('#outcome').textContent))
+      .observe(document.querySelector('#outcome'), { childList: true, characterData: true, subtree: true });
+  });
+}
+
+describe('the page as players use it', { timeout: 300000 }, () => {
+  test('two tabs converting one game at the same instant take turns: both updates kept', async () => {
+    const opened = await openPage('server');
+    const tabs = [opened.page, await opened.newTab()];
+    const files = ['learns-dust.rep', 'learns-glow.rep'];
+    let kept = 0;
+    let waited = 0;
+    const tries = 10;
+    for (let i = 0; i < tries; i++) {
+      await setMap(tabs[0], 'Alpha', cli.map0);
+      const ended = [];
+      for (const [t, tab] of tabs.entries()) {
+        await (await tab.$('#source-file')).uploadFile(path.join(scratch, files[(t + i) % 2]));
+        await recordOutcomes(tab);
+        ended.push(await runsEnded(tab));
+      }
+      const at = Date.now() + 200;
+      await Promise.all(tabs.map((tab) => tab.evaluate((when) => {
+        setTimeout(() => document.querySelector('#convert-form').requestSubmit(), when - Date.now());
+      }, at)));
+      for (const [t, tab] of tabs.entries()) await waitForRun(tab, ended[t]);
+      for (const tab of tabs) assert.equal((await shown(tab)).lastMark, 'line-ok');
+      if ((await storedMap(tabs[0], 'Alpha')).equals(cli.mapBoth)) kept++;
+      for (const tab of tabs) {
+        const seen = await tab.evaluate(() => window.outcomesSeen);
+        if (seen.includes('Waiting for another tab converting Alpha')) waited++;
+      }
+    }
+    console.log(`two tabs: both updates kept in ${kept} of ${tries} tries; a tab waited in ${waited}`);
+    assert.equal(kept, tries);
+    assert.ok(waited > 0, 'no tab ever waited for the other');
+
+    // A prompt left open holds the game: the other tab waits for the answer,
+    // then converts on the map the first one left.
+    await setMap(tabs[0], 'Alpha', null);
+    await tabs[0].bringToFront();
+    const first = await startConversion(tabs[0], 'turn1.rep', { prompted: true });
+    await tabs[1].bringToFront();
+    const second = await runsEnded(tabs[1]);
+    await (await tabs[1].$('#source-file')).uploadFile(path.join(scratch, 'turn0.rep'));
+    await tabs[1].click('#convert-button');
+    await tabs[1].waitForFunction(() =>
+      document.querySelector('#outcome').textContent === 'Waiting for another tab converting Alpha', POLL);
+    await tabs[0].bringToFront();
+    await tabs[0].click('#prompt-continue');
+    await waitForRun(tabs[0], first);
+    await waitForRun(tabs[1], second);
+    assert.deepEqual((await shown(tabs[0])).console, cli.promptFirst[0].console);
+    assert.deepEqual((await shown(tabs[1])).console, cli.promptFirst[1].console);
+    assertSameBytes(await storedMap(tabs[0], 'Alpha'), cli.promptFirstMap, 'Alpha.map');
+    await opened.close();
+  });
+});
