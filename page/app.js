@@ -299,15 +299,26 @@ async function askToKeepMaps() {
 // Runs on one game take turns across tabs and windows, as the command
 // line's runs take turns on the map's lock file: `work` runs holding the
 // game's lock, from before its map is read until after it is stored, the
-// prompt included. Without Web Locks (an old browser) it runs at once.
-function withGameLock(game, work) {
+// prompt included. Without Web Locks (an old browser, or site data blocked,
+// when no map can be stored either) it runs at once.
+async function withGameLock(game, work) {
   if (game === null || !navigator.locks) return work();
   const name = `orv2kvar map ${game}`;
-  return navigator.locks.request(name, { ifAvailable: true }, async (lock) => {
-    if (lock) return work();
-    setOutcome(`Waiting for another tab converting ${shownName(game)}`, 'waiting');
-    return navigator.locks.request(name, () => work());
-  });
+  let started = false;
+  const start = () => {
+    started = true;
+    return work();
+  };
+  try {
+    return await navigator.locks.request(name, { ifAvailable: true }, async (lock) => {
+      if (lock) return start();
+      setOutcome(`Waiting for another tab converting ${shownName(game)}`, 'waiting');
+      return navigator.locks.request(name, start);
+    });
+  } catch (error) {
+    if (started) throw error;
+    return work();
+  }
 }
 
 // ---------------------------------------------------------------------------

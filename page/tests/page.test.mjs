@@ -606,6 +606,44 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('a map that cannot be kept: said in the status line, offered for download; persistence asked once', async () => {
+    const failingPut = () => {
+      IDBObjectStore.prototype.put = function put() {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    };
+    const blocked = await launchBrowser({ profile: { default_content_setting_values: { cookies: 2 } } });
+    try {
+      for (const [what, options] of [['site data blocked', { inBrowser: blocked }], ['a failing put', { before: failingPut }]]) {
+        const opened = await openPage('server', options);
+        const { page } = opened;
+        const view = await convert(page, 'turn0.rep');
+        assert.deepEqual(view.console, cli.turn0.console, what);
+        assert.equal(view.outcomeKind, 'outcome-warning', what);
+        assert.match(view.outcome, /^Converted, but the map could not be kept in this browser \(.+\): download Alpha\.map and import it next time$/, what);
+        assert.deepEqual(view.games, [], what);
+        assertSameBytes(await downloadTarget(opened, 'Human000.rep'), cli.report0, `${what}: Human000.rep`);
+        await page.click('#download-map');
+        assertSameBytes(await downloaded(opened.downloads, 'Alpha.map'), cli.map0, `${what}: Alpha.map`);
+        await opened.close();
+      }
+    } finally {
+      await blocked.close();
+    }
+
+    const countPersist = () => {
+      window.persistAsked = 0;
+      navigator.storage.persist = async () => { window.persistAsked++; return false; };
+      navigator.storage.persisted = async () => false;
+    };
+    const opened = await openPage('disk', { before: countPersist });
+    assert.equal(await opened.page.evaluate(() => window.persistAsked), 0);
+    await convert(opened.page, 'turn0.rep');
+    await convert(opened.page, 'turn1.rep');
+    assert.equal(await opened.page.evaluate(() => window.persistAsked), 1);
+    await opened.close();
+  });
+
   test('two tabs converting one game at the same instant take turns: both updates kept', async () => {
     const opened = await openPage('server');
     const tabs = [opened.page, await opened.newTab()];
