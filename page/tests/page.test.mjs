@@ -173,6 +173,22 @@ before(async () => {
   cli.promptFirst = [runProgram(promptFirst, ['turn1.rep'], 'y'), runProgram(promptFirst, ['turn0.rep'])];
   cli.promptFirstMap = fs.readFileSync(path.join(promptFirst, 'Alpha.map'));
 
+  // "Ålpha" in one byte (C5, not UTF-8) and in UTF-8 (C3 85): two games
+  // shown alike, each to find its exported and imported map again.
+  cli.shownAlike = [];
+  for (const [label, game] of [['latin1', '\xc5lpha'], ['utf8', '\xc3\x85lpha']]) {
+    const files = { [`${label}-0.rep`]: renamed(turn0, game), [`${label}-1.rep`]: renamed(turn1, game) };
+    Object.assign(cli.files, files);
+    const dir = freshDir(`alike-${label}`, files);
+    runProgram(dir, [`${label}-0.rep`]);
+    const mapName = fs.readdirSync(dir, { encoding: 'buffer' }).find((n) => n.toString('latin1').endsWith('.map'));
+    const mapPath = Buffer.concat([Buffer.from(dir + path.sep), mapName]);
+    const mapBefore = fs.readFileSync(mapPath);
+    const later = runProgram(dir, [`${label}-1.rep`]);
+    cli.shownAlike.push({ label, game, mapBefore, later, mapAfter: fs.readFileSync(mapPath),
+                          report: fs.readFileSync(path.join(dir, 'Human001.rep')) });
+  }
+
   for (const [name, bytes] of Object.entries(cli.files)) fs.writeFileSync(path.join(scratch, name), bytes);
 
   server = await servePage(serverPaths);
@@ -606,6 +622,34 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('a map exported and imported again is found by its game, whatever the bytes of its name', async () => {
+    for (const { label, game, mapBefore, later, mapAfter, report } of cli.shownAlike) {
+      const opened = await openPage();
+      const { page } = opened;
+      let view = await convert(page, `${label}-0.rep`);
+      assert.equal(view.lastMark, 'line-ok', label);
+      assert.deepEqual(view.games, [['Ålpha', String(mapBefore.length / 24)]], label);
+      await page.click(`#games tr[data-game="${game}"] button.export`);
+      const exported = await downloaded(opened.downloads, 'Ålpha.map');
+      assertSameBytes(exported, mapBefore, `${label}: Ålpha.map`);
+      await setMap(page, game, null);
+      await page.reload();
+
+      const file = path.join(scratch, `Ålpha.map`);
+      fs.writeFileSync(file, exported);
+      await (await page.$('#import-file')).uploadFile(file);
+      await page.waitForFunction(() => document.querySelector('#maps-message').textContent !== '', POLL);
+      assert.equal(await page.$eval('#maps-message', (e) => e.textContent), 'Imported the map of Ålpha: 6 planets.');
+
+      view = await convert(page, `${label}-1.rep`);
+      assert.deepEqual(view.console, shownLines(later.stdout), label);
+      assertSameBytes(await downloadTarget(opened, 'Human001.rep'), report, `${label}: Human001.rep`);
+      assertSameBytes(await storedMap(page, game), mapAfter, `${label}: the map after turn 1`);
+      assert.deepEqual(view.games, [['Ålpha', String(mapAfter.length / 24)]], label);
+      await opened.close();
+    }
+  });
+
   test('a map that cannot be kept: said in the status line, offered for download; persistence asked once', async () => {
     const failingPut = () => {
       IDBObjectStore.prototype.put = function put() {
