@@ -622,6 +622,93 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('keyboard and screen readers: focus, roles, descriptions, live regions, edges', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const find = (node, test) => {
+      if (test(node)) return node;
+      for (const child of node.children || []) {
+        const found = find(child, test);
+        if (found) return found;
+      }
+      return null;
+    };
+    const tree = () => page.accessibility.snapshot({ interestingOnly: false });
+
+    // The live regions are there before anything is said in them.
+    let root = await tree();
+    assert.ok(find(root, (n) => n.role === 'status'), 'no status region at load');
+    const log = find(root, (n) => n.role === 'log');
+    assert.ok(log, 'no log region at load');
+    assert.equal(log.name, 'Console');
+
+    // Every control's edge (or its face, when it has no edge) against what is
+    // behind it: at least 3:1.
+    const weak = await page.evaluate(() => {
+      const rgb = (colour) => colour.match(/[\d.]+/g).map(Number);
+      const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+      const ratio = (a, b) => {
+        const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+      };
+      const behind = (element) => {
+        for (let e = element.parentElement; e; e = e.parentElement) {
+          const colour = rgb(getComputedStyle(e).backgroundColor);
+          if (colour.length < 4 || colour[3] > 0) return colour.slice(0, 3);
+        }
+        return [255, 255, 255];
+      };
+      const found = [];
+      const checked = [];
+      for (const control of document.querySelectorAll('input, button')) {
+        const style = getComputedStyle(control);
+        const edge = rgb(parseFloat(style.borderTopWidth) > 0 ? style.borderTopColor : style.backgroundColor);
+        if (edge.length === 4 && edge[3] === 0) continue;
+        const name = control.id || control.className;
+        checked.push(name);
+        const r = ratio(edge.slice(0, 3), behind(control));
+        if (r < 3) found.push(`${name}: ${r.toFixed(2)}`);
+      }
+      return { found, checked };
+    });
+    assert.deepEqual(weak.found, []);
+    for (const id of ['source-file', 'target-name', 'convert-button', 'import-file']) assert.ok(weak.checked.includes(id), id);
+
+    // After a run the focus is on its result: the download, or the status
+    // line, which says why.
+    let view = await convert(page, 'turn0.rep');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'download-target');
+    assert.equal(view.outcome, `Done (exit status 0): ${cli.turn0.console.at(-1)}`);
+    view = await convert(page, 'noheader.rep');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'outcome');
+    assert.equal(view.outcome, `Stopped with an error (exit status ${cli.noHeader.status}): ${cli.noHeader.console.at(-1)}`);
+
+    // Forget's question opens on "Keep it": Enter keeps the map.
+    await page.click('#games tr[data-game="Alpha"] button.forget');
+    await page.waitForSelector('#confirm-dialog[open]');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'confirm-no');
+    root = await tree();
+    const question = find(root, (n) => n.role === 'dialog');
+    assert.equal(question.name, 'Forget the map of Alpha?');
+    assert.equal(question.description, 'Its planet numbers are lost unless you exported Alpha.map.');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#confirm-dialog:not([open])');
+    assert.deepEqual((await shown(page)).games, [['Alpha', '6']]);
+
+    // The prompt is described by what the program asks.
+    await setMap(page, 'Alpha', null);
+    await startConversion(page, 'turn1.rep', { prompted: true });
+    root = await tree();
+    const prompt = find(root, (n) => n.role === 'dialog');
+    assert.equal(prompt.name, 'This report is not of turn 0');
+    assert.ok(prompt.description.startsWith(cli.stopped.console.slice(-3, -1).join(' ')), prompt.description);
+    await page.keyboard.press('Escape');
+    await opened.close();
+  });
+
   test('a map exported and imported again is found by its game, whatever the bytes of its name', async () => {
     for (const { label, game, mapBefore, later, mapAfter, report } of cli.shownAlike) {
       const opened = await openPage();
