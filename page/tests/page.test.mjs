@@ -487,17 +487,33 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     await opened.close();
   });
 
-  test('a report without its header line, dropped: its console line, nothing stored or offered', async () => {
+  test('a report without its header line, dropped outside the zone: its console line, nothing stored or offered', async () => {
     const opened = await openPage('server');
     const { page } = opened;
     const ended = await runsEnded(page);
-    await page.$eval('#drop-zone', (zone, name, base64) => {
+    // The highlight stays on while the pointer crosses the zone's own text.
+    const highlights = await page.evaluate(() => {
+      const on = () => document.body.classList.contains('drop-active');
+      const drag = (type, element) => element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true }));
+      const zone = document.querySelector('#drop-zone');
+      const label = zone.querySelector('label');
+      const seen = [];
+      drag('dragenter', zone); seen.push(on());
+      drag('dragenter', label); drag('dragleave', zone); seen.push(on());
+      drag('dragenter', zone); drag('dragleave', label); seen.push(on());
+      drag('dragleave', zone); seen.push(on());
+      return seen;
+    });
+    assert.deepEqual(highlights, [true, true, true, false]);
+    await page.$eval('h1', (heading, name, base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const dataTransfer = new DataTransfer();
       dataTransfer.items.add(new File([bytes], name));
-      zone.dispatchEvent(new DragEvent('drop', { dataTransfer, bubbles: true, cancelable: true }));
+      heading.dispatchEvent(new DragEvent('drop', { dataTransfer, bubbles: true, cancelable: true }));
     }, 'noheader.rep', cli.files['noheader.rep'].toString('base64'));
     assert.match(await page.$eval('#source-chosen', (e) => e.textContent), /^Chosen: noheader\.rep /);
+    // The file control names the dropped file too.
+    assert.deepEqual(await page.$eval('#source-file', (e) => [...e.files].map((f) => f.name)), ['noheader.rep']);
     await page.click('#convert-button');
     await waitForRun(page, ended);
     const view = await shown(page);
@@ -622,6 +638,40 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('a file that changed on disk is said and cleared; one over 1 GiB refused as the command line does', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const file = path.join(scratch, 'changing.rep');
+    fs.writeFileSync(file, cli.files['turn0.rep']);
+    let view = await convert(page, 'changing.rep');
+    assert.equal(view.lastMark, 'line-ok');
+    fs.writeFileSync(file, cli.files['turn1.rep']);
+    const ended = await runsEnded(page);
+    await page.click('#convert-button');
+    await waitForRun(page, ended);
+    view = await shown(page);
+    assert.equal(view.outcome, 'changing.rep changed or cannot be read; choose it again');
+    assert.equal(view.outcomeKind, 'outcome-error');
+    assert.deepEqual(await page.$eval('#source-file', (e) => e.files.length), 0);
+    assert.equal(await page.$eval('#source-chosen', (e) => e.textContent), '');
+    // Chosen again, it converts as it now is.
+    view = await convert(page, 'changing.rep');
+    assert.deepEqual(view.console, cli.turn1.console);
+
+    const hugeDir = freshDir('huge', {});
+    const huge = path.join(hugeDir, 'huge.rep');
+    fs.closeSync(fs.openSync(huge, 'w'));
+    fs.truncateSync(huge, 2 ** 30 + 1);
+    const expected = runProgram(hugeDir, ['huge.rep']);
+    assert.equal(expected.status, 74);
+    fs.renameSync(huge, path.join(scratch, 'huge.rep'));
+    view = await convert(page, 'huge.rep');
+    assert.deepEqual(view.console, expected.console);
+    assert.equal(view.outcome, `Stopped with an error (exit status 74): ${expected.console.at(-1)}`);
+    fs.rmSync(path.join(scratch, 'huge.rep'));
+    await opened.close();
+  });
+
   test('keyboard and screen readers: focus, roles, descriptions, live regions, edges', async () => {
     const opened = await openPage();
     const { page } = opened;
