@@ -561,15 +561,24 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     await opened.close();
   });
 
-  test('a failed later run leaves the stored map as it was', async () => {
+  test('a failed later run leaves the stored map as it was, with advice for a browser', async () => {
     const opened = await openPage();
     const { page } = opened;
-    await convert(page, 'turn0.rep');
-    const view = await convert(page, 'moved.rep');
+    let view = await convert(page, 'turn0.rep');
+    assert.equal(view.advice, null);
+    // A message about maps from before goes when a run starts.
+    await page.$eval('#maps-message', (e) => { e.textContent = 'an old message'; });
+    view = await convert(page, 'moved.rep');
+    assert.equal(await page.$eval('#maps-message', (e) => e.textContent), '');
     assert.deepEqual(view.console, cli.moved.console);
+    assert.equal(view.console.at(-1), 'Map incorrect; try doing the same in a clean directory.');
     assert.equal(view.lastMark, 'line-error');
     assert.equal(view.offered, null);
+    assert.match(view.advice, /^In this browser: the stored map of Alpha does not fit this report\. .*forget it, then convert the game's turn-0 report/);
     assertSameBytes(await exportMap(opened, 'Alpha'), cli.map0, 'Alpha.map');
+    // The advice is for that run only.
+    view = await convert(page, 'turn1.rep');
+    assert.equal(view.advice, null);
     await opened.close();
   });
 
