@@ -647,6 +647,35 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('a large report shows the progress indicator until its run ends', async () => {
+    // Turn 0 with some 40 MB of messages.
+    const rows = cli.files['turn0.rep'].toString('latin1').split('\r\n');
+    const at = rows.findIndex((row) => row.startsWith('Welcome to Orvane')) + 1;
+    const padding = Array.from({ length: 600000 }, (_, i) => `Message ${i} of the long turn, carried over as it stands.`);
+    const text = [...rows.slice(0, at), padding.join('\r\n'), ...rows.slice(at)].join('\r\n');
+    const dir = freshDir('large', { 'large.rep': Buffer.from(text, 'latin1') });
+    const expected = runProgram(dir, ['large.rep']);
+    assert.equal(expected.status, 0);
+    fs.copyFileSync(path.join(dir, 'large.rep'), path.join(scratch, 'large.rep'));
+
+    const opened = await openPage();
+    const { page } = opened;
+    assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
+    await page.evaluate(() => {
+      window.progressShown = false;
+      const progress = document.querySelector('#progress');
+      new MutationObserver(() => { if (!progress.hidden) window.progressShown = true; })
+        .observe(progress, { attributes: true });
+    });
+    const view = await convert(page, 'large.rep');
+    assert.deepEqual(view.console, expected.console);
+    assert.equal(await page.evaluate(() => window.progressShown), true);
+    assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
+    assertSameBytes(await downloadTarget(opened, 'Human000.rep'), fs.readFileSync(path.join(dir, 'Human000.rep')), 'Human000.rep');
+    fs.rmSync(path.join(scratch, 'large.rep'));
+    await opened.close();
+  });
+
   test('a file that changed on disk is said and cleared; one over 1 GiB refused as the command line does', async () => {
     const opened = await openPage();
     const { page } = opened;
