@@ -173,6 +173,22 @@ before(async () => {
   cli.promptFirst = [runProgram(promptFirst, ['turn1.rep'], 'y'), runProgram(promptFirst, ['turn0.rep'])];
   cli.promptFirstMap = fs.readFileSync(path.join(promptFirst, 'Alpha.map'));
 
+  // Two games of three turns each, dropped shuffled: Beta's turn 1 does not
+  // fit its map, so Beta's turn 2 is left alone.
+  const turnTwo = (bytes) => Buffer.from(bytes.toString('latin1').replace(' turn 1 Report', ' turn 2 Report'), 'latin1');
+  const batch = {
+    'alpha-0.rep': turn0, 'alpha-1.rep': turn1, 'alpha-2.rep': turnTwo(turn1),
+    'beta-0.rep': renamed(turn0, 'Beta'), 'beta-1.rep': moved(renamed(turn1, 'Beta')), 'beta-2.rep': turnTwo(renamed(turn1, 'Beta')),
+  };
+  cli.batch = { files: batch, dropped: ['beta-2.rep', 'alpha-1.rep', 'beta-0.rep', 'alpha-2.rep', 'beta-1.rep', 'alpha-0.rep'] };
+  const batchDir = freshDir('batch', batch);
+  cli.batch.runs = ['beta-0.rep', 'alpha-0.rep', 'alpha-1.rep', 'beta-1.rep', 'alpha-2.rep'].map((file) => {
+    const run = runProgram(batchDir, [file]);
+    const target = run.status === 0 ? run.console.at(-1).replace('All done, result in ', '') : null;
+    return { file, ...run, target, targetBytes: target && fs.readFileSync(path.join(batchDir, target)) };
+  });
+  cli.batch.maps = { Alpha: fs.readFileSync(path.join(batchDir, 'Alpha.map')), Beta: fs.readFileSync(path.join(batchDir, 'Beta.map')) };
+
   // "Ålpha" in one byte (C5, not UTF-8) and in UTF-8 (C3 85): two games
   // shown alike, each to find its exported and imported map again.
   cli.shownAlike = [];
@@ -647,6 +663,52 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('several reports dropped at once convert in turn order, each as the command line converts it', async () => {
+    const opened = await openPage();
+    const { page } = opened;
+    const { files, dropped, runs, maps } = cli.batch;
+    await page.$eval('#target-name', (e) => { e.value = 'mine.rep'; });
+    const ended = await runsEnded(page);
+    await page.$eval('main', (main, reports) => {
+      const dataTransfer = new DataTransfer();
+      for (const [name, base64] of reports) {
+        dataTransfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
+      main.dispatchEvent(new DragEvent('drop', { dataTransfer, bubbles: true, cancelable: true }));
+    }, dropped.map((name) => [name, files[name].toString('base64')]));
+    assert.equal(await page.$eval('#source-chosen', (e) => e.textContent), `Chosen: 6 reports: ${dropped.join(', ')}`);
+    await page.click('#convert-button');
+    await waitForRun(page, ended);
+
+    const listed = await page.$$eval('#runs li', (items) => items.map((item) => ({
+      file: item.querySelector('strong').textContent,
+      outcome: item.querySelector('.run-outcome').textContent,
+      target: item.querySelector('.run-target')?.download ?? null,
+    })));
+    const stop = runs[3];
+    assert.deepEqual(listed, [
+      ...runs.slice(0, 4).map((run) => ({
+        file: run.file,
+        outcome: run.status === 0 ? `Done (exit status 0): ${run.console.at(-1)}`
+                                  : `Stopped with an error (exit status ${run.status}): ${run.console.at(-1)}`,
+        target: run.target,
+      })),
+      { file: 'beta-2.rep', outcome: "Not converted: beta-1.rep stopped this game's later reports", target: null },
+      { file: 'alpha-2.rep', outcome: `Done (exit status 0): ${runs[4].console.at(-1)}`, target: runs[4].target },
+    ]);
+    assert.equal((await shown(page)).outcome,
+                 `4 of 6 reports converted; beta-1.rep: Stopped with an error (exit status ${stop.status}): ${stop.console.at(-1)}`);
+    const links = await page.$$('#runs .run-target');
+    const converted = runs.filter((run) => run.target !== null);
+    assert.equal(links.length, converted.length);
+    for (const [i, link] of links.entries()) {
+      await link.click();
+      assertSameBytes(await downloaded(opened.downloads, converted[i].target), converted[i].targetBytes, converted[i].file);
+    }
+    for (const [game, bytes] of Object.entries(maps)) assertSameBytes(await storedMap(page, game), bytes, `${game}.map`);
+    await opened.close();
+  });
+
   test('a large report shows the progress indicator until its run ends', async () => {
     // Turn 0 with some 40 MB of messages.
     const rows = cli.files['turn0.rep'].toString('latin1').split('\r\n');
