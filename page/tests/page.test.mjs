@@ -623,7 +623,7 @@ describe('the page against the command line', { timeout: 300000 }, () => {
 // A screenshot after a conversion, at desktop and at phone width, saved in
 // the page's build folder: not blank, and nothing wider than a phone.
 async function checkScreenshots(page) {
-  for (const [name, width] of [['page-converted.png', 1000], ['page-phone.png', 360]]) {
+  for (const [name, width] of [['page-converted.png', 1280], ['page-phone.png', 360]]) {
     await page.setViewport({ width, height: 900 });
     const file = path.join(path.dirname(pageDir), name);
     await page.screenshot({ path: file, fullPage: true });
@@ -663,6 +663,52 @@ function recordOutcomes(page) {
 }
 
 describe('the page as players use it', { timeout: 300000 }, () => {
+  test('served, the page installs: its service worker keeps its files and it opens with the network off', async () => {
+    const paths = [];
+    const ownServer = await servePage(paths);
+    const url = `http://127.0.0.1:${ownServer.address().port}/index.html`;
+    // The profile's own context: installing is not offered in a private one.
+    const page = await browser.defaultBrowserContext().newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+    try {
+      await page.goto(url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, POLL);
+      const cdp = await page.createCDPSession();
+      const manifest = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      assert.match(manifest.url, /\/manifest\.webmanifest$/);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      await page.evaluate(async () => {
+        const cache = await caches.open('orv2kvar-page');
+        for (;;) {
+          if ((await cache.keys()).length >= 5) return;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      });
+
+      // The network off: the server is gone, and the page still opens and converts.
+      await new Promise((resolve) => { ownServer.close(resolve); ownServer.closeAllConnections(); });
+      await page.reload();
+      assert.equal(await page.$eval('h1', (e) => e.textContent), 'orv2kvar');
+      const view = await convert(page, 'turn0.rep');
+      assert.deepEqual(view.console, cli.turn0.console);
+      for (const address of new Set(paths)) assert.ok(PAGE_FILES.includes(address.slice(1)), `asked for ${address}`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+      ownServer.close();
+    }
+
+    // From disk: no manifest, no service worker, as before.
+    const opened = await openPage('disk');
+    assert.equal(await opened.page.$('link[rel="manifest"]'), null);
+    assert.equal(await opened.page.evaluate(() => navigator.serviceWorker?.controller ?? null), null);
+    await opened.close();
+  });
+
   test('several reports dropped at once convert in turn order, each as the command line converts it', async () => {
     const opened = await openPage();
     const { page } = opened;
