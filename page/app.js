@@ -469,14 +469,21 @@ function showRun(run) {
     const name = `${shownName(run.mapKey)}.map`;
     setLink($('download-map'), name, run.map, `Download ${name} (${formatSize(run.map.length)})`);
   }
+  showAdvice([run]);
+}
+
+// Under the console: what to do in a browser where a run's console line
+// gives advice for a terminal.
+function showAdvice(runs) {
   const advice = $('advice');
-  advice.hidden = !run.console.includes(MAP_INCORRECT_LINE);
-  if (!advice.hidden) {
-    const game = run.game === null ? 'this game' : shownName(run.game);
-    advice.textContent = `In this browser: the stored map of ${game} does not fit this report. ` +
-      `Export it under Maps in this browser if you want to keep it, forget it, then convert ` +
-      `the game's turn-0 report and its later reports in order.`;
-  }
+  const run = runs.find((r) => r.console.includes(MAP_INCORRECT_LINE));
+  advice.hidden = !run;
+  if (!run) return;
+  const game = run.game === null ? 'this game' : shownName(run.game);
+  const report = runs.length > 1 ? `${run.fileName}` : 'this report';
+  advice.textContent = `In this browser: the stored map of ${game} does not fit ${report}. ` +
+    `Export it under Maps in this browser if you want to keep it, forget it, then convert ` +
+    `the game's turn-0 report and its later reports in order.`;
 }
 
 // One entry of the list of several reports.
@@ -509,6 +516,16 @@ function listRun(run) {
     line.className = 'run-download';
     line.append(link);
     item.append(' ', line);
+  }
+  if (run.console.length > 0) {
+    const details = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = `Console of ${run.fileName}`;
+    const box = document.createElement('pre');
+    box.className = 'console';
+    box.textContent = run.console.join('\n');
+    details.append(summary, box);
+    item.append(details);
   }
   $('runs').append(item);
 }
@@ -796,6 +813,9 @@ async function convertReports() {
       showRun(runs[0]);
       if (runs[0].target) focusTarget = $('download-target');
     } else {
+      // The list holds each run's downloads; the advice is for any of them.
+      $('offer').hidden = $('map-offer').hidden = true;
+      showAdvice(runs);
       const done = runs.filter((run) => run.status === 0 && !run.storeError).length;
       const worst = runs.find((run) => describe(run).kind !== 'ok');
       setOutcome(`${done} of ${runs.length} reports converted` +

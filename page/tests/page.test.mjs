@@ -592,6 +592,7 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     assert.equal(view.offered, null);
     assert.match(view.advice, /^In this browser: the stored map of Alpha does not fit this report\. .*forget it, then convert the game's turn-0 report/);
     assertSameBytes(await exportMap(opened, 'Alpha'), cli.map0, 'Alpha.map');
+    await checkScreenshots(page, 'advice');
     // The advice is for that run only.
     view = await convert(page, 'turn1.rep');
     assert.equal(view.advice, null);
@@ -622,8 +623,8 @@ describe('the page against the command line', { timeout: 300000 }, () => {
 
 // A screenshot after a conversion, at desktop and at phone width, saved in
 // the page's build folder: not blank, and nothing wider than a phone.
-async function checkScreenshots(page) {
-  for (const [name, width] of [['page-converted.png', 1280], ['page-phone.png', 360]]) {
+async function checkScreenshots(page, what = 'converted') {
+  for (const [name, width] of [[`page-${what}.png`, 1280], [`page-${what}-phone.png`, 360]]) {
     await page.setViewport({ width, height: 900 });
     const file = path.join(path.dirname(pageDir), name);
     await page.screenshot({ path: file, fullPage: true });
@@ -742,8 +743,13 @@ describe('the page as players use it', { timeout: 300000 }, () => {
       { file: 'beta-2.rep', outcome: "Not converted: beta-1.rep stopped this game's later reports", target: null },
       { file: 'alpha-2.rep', outcome: `Done (exit status 0): ${runs[4].console.at(-1)}`, target: runs[4].target },
     ]);
-    assert.equal((await shown(page)).outcome,
+    const view = await shown(page);
+    assert.equal(view.outcome,
                  `4 of 6 reports converted; beta-1.rep: Stopped with an error (exit status ${stop.status}): ${stop.console.at(-1)}`);
+    assert.match(view.advice, /the stored map of Beta does not fit beta-1\.rep/);
+    assert.equal(view.offered, null, 'the downloads are in the list only');
+    assert.deepEqual(await page.$$eval('#runs li', (items) => items.map((item) => item.querySelector('details pre')?.textContent ?? null)),
+                     [...runs.slice(0, 4).map((run) => run.console.join('\n')), null, runs[4].console.join('\n')]);
     const links = await page.$$('#runs .run-target');
     const converted = runs.filter((run) => run.target !== null);
     assert.equal(links.length, converted.length);
@@ -752,6 +758,7 @@ describe('the page as players use it', { timeout: 300000 }, () => {
       assertSameBytes(await downloaded(opened.downloads, converted[i].target), converted[i].targetBytes, converted[i].file);
     }
     for (const [game, bytes] of Object.entries(maps)) assertSameBytes(await storedMap(page, game), bytes, `${game}.map`);
+    await checkScreenshots(page, 'several');
     await opened.close();
   });
 
@@ -952,6 +959,7 @@ describe('the page as players use it', { timeout: 300000 }, () => {
         assertSameBytes(await downloadTarget(opened, 'Human000.rep'), cli.report0, `${what}: Human000.rep`);
         await page.click('#download-map');
         assertSameBytes(await downloaded(opened.downloads, 'Alpha.map'), cli.map0, `${what}: Alpha.map`);
+        if (options.before) await checkScreenshots(page, 'not-kept');
         await opened.close();
       }
     } finally {
