@@ -231,7 +231,15 @@ async function openMaps() {
       if (!names.contains(STORE)) req.result.createObjectStore(STORE);
       if (!names.contains(IMPORTED)) req.result.createObjectStore(IMPORTED);
     };
-    database = await request(req);
+    const opened = request(req);
+    req.onblocked = () => showMapsMessage(
+      'The maps wait for another tab with an older version of this page: close or reload it.', true);
+    database = await opened;
+    // A newer version of the page in another tab takes the maps over.
+    database.onversionchange = () => {
+      database.close();
+      database = null;
+    };
   }
   return database;
 }

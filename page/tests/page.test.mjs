@@ -188,6 +188,10 @@ before(async () => {
     return { file, ...run, target, targetBytes: target && fs.readFileSync(path.join(batchDir, target)) };
   });
   cli.batch.maps = { Alpha: fs.readFileSync(path.join(batchDir, 'Alpha.map')), Beta: fs.readFileSync(path.join(batchDir, 'Beta.map')) };
+  cli.files['gamma-1.rep'] = renamed(turn1, 'Gamma');
+  cli.files['gamma-2.rep'] = turnTwo(renamed(turn1, 'Gamma'));
+  cli.batch.gammaStopped = runProgram(freshDir('gamma', { 'gamma-1.rep': cli.files['gamma-1.rep'] }), ['gamma-1.rep'], ESC);
+  assert.equal(cli.batch.gammaStopped.status, 4);
 
   // "Ålpha" in one byte (C5, not UTF-8) and in UTF-8 (C3 85): two games
   // shown alike, each to find its exported and imported map again.
@@ -759,6 +763,18 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     }
     for (const [game, bytes] of Object.entries(maps)) assertSameBytes(await storedMap(page, game), bytes, `${game}.map`);
     await checkScreenshots(page, 'several');
+
+    // A game without a map: its later turn asks, Stop leaves the turn after it alone.
+    await (await page.$('#source-file')).uploadFile(path.join(scratch, 'gamma-2.rep'), path.join(scratch, 'gamma-1.rep'));
+    const asked = await runsEnded(page);
+    await page.click('#convert-button');
+    await page.waitForSelector('#prompt-dialog[open]');
+    await page.keyboard.press('Escape');
+    await waitForRun(page, asked);
+    assert.deepEqual(await page.$$eval('#runs li', (items) => items.map((item) => item.querySelector('.run-outcome').textContent)), [
+      `Stopped at your answer (exit status 4): ${cli.batch.gammaStopped.console.at(-1)}`,
+      "Not converted: gamma-1.rep stopped this game's later reports",
+    ]);
     await opened.close();
   });
 
