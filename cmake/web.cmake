@@ -1,6 +1,8 @@
 # The page: the converter compiled to WebAssembly, with its own three files
-# (index.html, style.css, orv2kvar.js) in page/ of the build folder, and the
-# same folder zipped as a release package. Built by the `web` preset.
+# (index.html, style.css, orv2kvar.js) and the three that make it installable
+# when served (sw.js, manifest.webmanifest, icon.svg) in page/ of the build
+# folder, and the same folder zipped as a release package. Built by the
+# `web` preset.
 #
 # The module's WebAssembly is embedded in the script (SINGLE_FILE), and the
 # script runs the module in a worker of its own making, so that the page
@@ -9,15 +11,15 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset web")
 endif()
 
-add_executable(orv2kvar_web src/web/binding.cc)
-target_link_libraries(orv2kvar_web PRIVATE orvcore)
-set_target_properties(orv2kvar_web PROPERTIES SUFFIX .js)
+add_executable(orv2kvar_page src/page/binding.cc)
+target_link_libraries(orv2kvar_page PRIVATE orvcore)
+set_target_properties(orv2kvar_page PROPERTIES SUFFIX .js)
 # These follow the toolchain's options for the program under node, and so
 # take their place: the page's module runs in a worker and has no file
 # system. It is compiled synchronously, as the program's is: the worker may
 # wait, and the asynchronous way would first try to fetch the embedded
 # WebAssembly as a data: URL, which the page's policy forbids.
-target_link_options(orv2kvar_web PRIVATE
+target_link_options(orv2kvar_page PRIVATE
   -sNODERAWFS=0
   -sWASM_ASYNC_COMPILATION=0
   -sEXIT_RUNTIME=0
@@ -30,16 +32,18 @@ target_link_options(orv2kvar_web PRIVATE
   # No eval or new Function: the page's Content-Security-Policy forbids them.
   -sDYNAMIC_EXECUTION=0
   -sEXPORTED_FUNCTIONS=_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+  -sEXPORTED_RUNTIME_METHODS=ccall)
 
 set(orv_page_dir ${PROJECT_BINARY_DIR}/page)
-set(orv_page_files ${orv_page_dir}/index.html ${orv_page_dir}/style.css ${orv_page_dir}/orv2kvar.js)
+set(orv_page_sources index.html style.css app.js sw.js manifest.webmanifest icon.svg)
+list(TRANSFORM orv_page_sources PREPEND ${PROJECT_SOURCE_DIR}/page/)
+set(orv_page_files ${orv_page_dir}/index.html ${orv_page_dir}/style.css ${orv_page_dir}/orv2kvar.js
+    ${orv_page_dir}/sw.js ${orv_page_dir}/manifest.webmanifest ${orv_page_dir}/icon.svg)
 add_custom_command(
   OUTPUT ${orv_page_files}
-  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_web> -DSOURCE=${PROJECT_SOURCE_DIR}/web
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_page> -DSOURCE=${PROJECT_SOURCE_DIR}/page
           -DOUT=${orv_page_dir} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS orv2kvar_web ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake ${PROJECT_SOURCE_DIR}/web/index.html
-          ${PROJECT_SOURCE_DIR}/web/style.css ${PROJECT_SOURCE_DIR}/web/app.js
+  DEPENDS orv2kvar_page ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake ${orv_page_sources}
   COMMENT "Putting the page together in ${orv_page_dir}")
 add_custom_target(page ALL DEPENDS ${orv_page_files})
 

@@ -3,7 +3,8 @@
 # Its unit tests (GoogleTest built with emscripten from Debian's sources in
 # /usr/src/googletest) and every end-to-end case run under node, which the
 # wasm preset's tests put in front of each program ("node orv2kvar.js"); then
-# generated reports are converted by it and by the x86-64 program alike.
+# generated reports are converted by it and by the x86-64 program alike, and
+# reports with names that are not UTF-8.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 step_start=$SECONDS
@@ -29,6 +30,8 @@ stamp "unit tests and end-to-end cases under node"
 # Generated reports of 20 games (orvgen), converted turn after turn by the
 # x86-64 program and by this one: every console, exit status and file alike.
 bash .ci/native_reference.sh
+# Names made of report bytes that are not UTF-8 (an 8-bit race and game).
+bash tests/node/names_test.sh "$PWD/build/native-ref/orv2kvar" "$PWD/build/wasm/orv2kvar.js" examples </dev/null
 bash tools/compare_outputs.sh "$PWD/build/native-ref/orv2kvar" "node $PWD/build/wasm/orv2kvar.js" \
   "$PWD/build/native-ref/tools/orvgen" 20 </dev/null
 stamp "generated reports against the x86-64 program"

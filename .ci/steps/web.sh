@@ -16,10 +16,10 @@ stamp "packages"
 
 rm -rf build/web
 cmake --workflow --preset web </dev/null
-# The release package holds the page's three files (and the README and the licence).
+# The release package holds the page's files (and the README and the licence).
 zip=$(ls build/web/orv2kvar-*-web.zip)
 listing=$(cmake -E tar tf "$zip")
-for file in index.html style.css orv2kvar.js README.md LICENSE; do
+for file in index.html style.css orv2kvar.js sw.js manifest.webmanifest icon.svg README.md LICENSE; do
   grep -q "/$file\$" <<<"$listing" || { echo "web: $zip lacks $file"; exit 1; }
 done
 ls -l "$zip"
@@ -28,7 +28,7 @@ stamp "page"
 cmake --workflow --preset release </dev/null
 stamp "program"
 
-cd web
+cd page
 npm ci --no-audit --no-fund </dev/null
 ORV_PROGRAM=$PWD/../build/release/orv2kvar ORV_PAGE=$PWD/../build/web/page npm test </dev/null
 stamp "browser tests"

@@ -8,16 +8,21 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "convert/in_memory.h"
+#include "text/report.h"
+#include "text/text.h"
 
 namespace orv {
 namespace {
 
 MemoryInput input;
 MemoryResult result;
+std::string header_game;
+int header_turn = 0;
 
 std::string Bytes(const char* data, std::size_t size) {
   return size == 0 ? std::string() : std::string(data, size);
@@ -55,6 +60,27 @@ EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
   result = ConvertInMemory(input);
   return result.Status;
 }
+
+// Finds a report's header line as a run does (the first line before the
+// last whose word 1 is "Orvane" and word 6 "Report") and keeps its game
+// (word 3) and turn (word 5), so that the page knows which game's map a run
+// takes before it runs, and in which order reports go. Returns 0 when the
+// report has no header line.
+EMSCRIPTEN_KEEPALIVE int ReadHeader(const char* data, std::size_t size) {
+  SourceReport report(Bytes(data, size));
+  WordViews words;
+  for (;;) {
+    SplitWords(report.NextLine(), words);
+    if (report.AtEnd()) return 0;
+    if (words[1] == "Orvane" && words[6] == "Report") {
+      header_game = std::string(words[3]);
+      header_turn = static_cast<std::int16_t>(ToInt(words[5]));
+      return 1;
+    }
+  }
+}
+EMSCRIPTEN_KEEPALIVE const char* GetHeaderGame() { return header_game.c_str(); }
+EMSCRIPTEN_KEEPALIVE int GetHeaderTurn() { return header_turn; }
 
 EMSCRIPTEN_KEEPALIVE int CountConsoleLines() { return static_cast<int>(result.Console.size()); }
 EMSCRIPTEN_KEEPALIVE const char* GetConsoleLine(int index) {

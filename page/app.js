@@ -1,0 +1,929 @@
+// orv2kvar in the browser: the page's one script.
+//
+// The converter is the program's own core, compiled to WebAssembly; it runs
+// in a worker so that the page never freezes. The worker is made from the
+// function converterWorker below, as a blob: URL, so that the page works
+// opened straight from disk as well as from a web server. The build puts the
+// converter's module (its WebAssembly embedded) into that function.
+'use strict';
+
+const KEY_ESC = 27;
+const KEY_ENTER = 13;
+const RECORD_SIZE = 24;
+const MAX_PLANETS = 1000;
+// The command line refuses a source report larger than this, and so does the
+// page, before reading it.
+const MAX_SOURCE_BYTES = 2 ** 30;
+const STATUS_IO_ERROR = 74;
+// The exit status of a run stopped at the map prompt: the player's choice.
+const STATUS_STOPPED = 4;
+// A report's header line is nearly always its first: this much of the file
+// is read to find it before the whole file is.
+const HEADER_SEARCH_BYTES = 64 * 1024;
+// A run that takes longer than this shows the progress indicator.
+const PROGRESS_DELAY_MS = 150;
+// The console line whose advice is for a terminal; the page says what to do
+// in a browser under it.
+const MAP_INCORRECT_LINE = 'Map incorrect; try doing the same in a clean directory.';
+
+// ---------------------------------------------------------------------------
+// The worker: one job per message.
+
+function converterWorker() {
+  // @CONVERTER_MODULE@
+
+  // Whatever the page's policy blocks is said on the console, where a
+  // developer (or a test) sees it.
+  self.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`Blocked by the page's policy (${event.violatedDirective}): ${event.blockedURI}`);
+  });
+
+  const converter = CreateConverter();
+
+  // A zero-ended text of the module's memory with one character per byte
+  // (codes 0 to 255): two names that differ in any byte stay different, even
+  // when they are not UTF-8.
+  function byteString(module, pointer) {
+    let text = '';
+    for (let p = pointer; module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
+    return text;
+  }
+
+  // The bytes of a text made by byteString.
+  function byteArray(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
+  // A zero-ended text of the module's memory as it is shown: UTF-8 when its
+  // bytes are valid UTF-8, otherwise one character per byte (Latin-1), so
+  // that no byte is merged into a character it never was, nor lost.
+  const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+  function shownText(module, pointer) {
+    const text = byteString(module, pointer);
+    try {
+      return strictUtf8.decode(byteArray(text));
+    } catch {
+      return text;
+    }
+  }
+
+  function putBytes(module, bytes) {
+    const pointer = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
+
+  // A copy of bytes in the module's memory, or null for a size of -1.
+  function takeBytes(module, pointer, size) {
+    return size < 0 ? null : module.HEAPU8.slice(pointer, pointer + size);
+  }
+
+  function consoleLines(module) {
+    const lines = [];
+    for (let i = 0; i < module._CountConsoleLines(); i++) {
+      lines.push(shownText(module, module._GetConsoleLine(i)));
+    }
+    return lines;
+  }
+
+  function convert(module, job) {
+    module._ClearInput();
+    const source = putBytes(module, job.source);
+    module.ccall('SetSourceReport', null, ['string', 'number', 'number'],
+                 [job.sourceName, source, job.source.length]);
+    module._free(source);
+    if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
+    for (const [name, bytes] of Object.entries(job.mapFiles)) {
+      // A map's name is the game's name from the report, kept one character
+      // per byte (see byteString), so it goes back as the very same bytes.
+      const namePointer = putBytes(module, byteArray(name + '\0'));
+      const pointer = putBytes(module, bytes);
+      module._AddMapFile(namePointer, pointer, bytes.length);
+      module._free(pointer);
+      module._free(namePointer);
+    }
+    const status = module._RunConversion(job.key, Date.now() * 1000);
+    return {
+      status,
+      console: consoleLines(module),
+      keyReadAfter: module._GetKeyReadAfter(),
+      targetName: shownText(module, module._GetTargetName()),
+      target: takeBytes(module, module._GetTargetData(), module._GetTargetSize()),
+      mapName: byteString(module, module._GetMapName()),
+      map: takeBytes(module, module._GetMapData(), module._GetMapSize()),
+    };
+  }
+
+  // The game (one character a byte) and turn of a report's header line, or
+  // null when it has none.
+  function readHeader(module, job) {
+    const pointer = putBytes(module, job.source);
+    const found = module._ReadHeader(pointer, job.source.length);
+    module._free(pointer);
+    return found ? { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() } : null;
+  }
+
+  // The lines a run prints before it names its source: those of a run
+  // whose source is missing, but for the last.
+  function banner(module) {
+    module._ClearInput();
+    module._RunConversion(-1, 0);
+    return consoleLines(module).slice(0, -1);
+  }
+
+  self.onmessage = async (event) => {
+    const job = event.data;
+    try {
+      const module = await converter;
+      if (job.kind === 'header') {
+        self.postMessage({ id: job.id, result: readHeader(module, job) });
+      } else if (job.kind === 'banner') {
+        self.postMessage({ id: job.id, result: banner(module) });
+      } else {
+        const result = convert(module, job);
+        const transfer = [result.target, result.map].filter((b) => b !== null).map((b) => b.buffer);
+        self.postMessage({ id: job.id, result }, transfer);
+      }
+    } catch (error) {
+      self.postMessage({ id: job.id, error: String(error && error.message || error) });
+    }
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Talking to the worker.
+
+let worker = null;
+let nextJobId = 1;
+const pendingJobs = new Map();
+
+function startWorker() {
+  const code = '(' + converterWorker.toString() + ')();';
+  const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  worker = new Worker(url);
+  worker.onmessage = (event) => {
+    const job = pendingJobs.get(event.data.id);
+    pendingJobs.delete(event.data.id);
+    if (!job) return;
+    if (event.data.error !== undefined) job.reject(new Error(event.data.error));
+    else job.resolve(event.data.result);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failPendingJobs(event.message || 'the converter stopped');
+  };
+}
+
+function failPendingJobs(reason) {
+  for (const job of pendingJobs.values()) job.reject(new Error(reason));
+  pendingJobs.clear();
+  // A module that failed once is not trusted again: the next job gets a new one.
+  if (worker) worker.terminate();
+  worker = null;
+}
+
+function workerJob(job) {
+  if (!worker) startWorker();
+  return new Promise((resolve, reject) => {
+    const id = nextJobId++;
+    pendingJobs.set(id, { resolve, reject });
+    worker.postMessage({ ...job, id });
+  }).catch((error) => {
+    failPendingJobs(error.message);
+    throw error;
+  });
+}
+
+const runConversion = (job) => workerJob({ kind: 'convert', ...job });
+const readHeader = (source) => workerJob({ kind: 'header', source });
+let bannerLines = null;
+async function banner() {
+  if (!bannerLines) bannerLines = await workerJob({ kind: 'banner' });
+  return bannerLines;
+}
+
+// ---------------------------------------------------------------------------
+// The maps: one IndexedDB record per game, its key the game's name (one
+// character a byte), its value exactly the bytes of GAME.map. A map that
+// was imported is also marked in a store of its own until a run of its game
+// has used it: its file name may be either reading of the game's bytes.
+
+const DB_NAME = 'orv2kvar';
+const DB_VERSION = 2;
+const STORE = 'maps';
+const IMPORTED = 'imported';
+let database = null;
+
+function request(req) {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
+
+async function openMaps() {
+  if (!database) {
+    const req = indexedDB.open(DB_NAME, DB_VERSION);
+    req.onupgradeneeded = () => {
+      const names = req.result.objectStoreNames;
+      if (!names.contains(STORE)) req.result.createObjectStore(STORE);
+      if (!names.contains(IMPORTED)) req.result.createObjectStore(IMPORTED);
+    };
+    const opened = request(req);
+    req.onblocked = () => showMapsMessage(
+      'The maps wait for another tab with an older version of this page: close or reload it.', true);
+    database = await opened;
+    // A newer version of the page in another tab takes the maps over.
+    database.onversionchange = () => {
+      database.close();
+      database = null;
+    };
+  }
+  return database;
+}
+
+// Every stored map: { maps: Map of game -> bytes, imported: Set of games }.
+async function readAllMaps() {
+  const transaction = (await openMaps()).transaction([STORE, IMPORTED], 'readonly');
+  const store = transaction.objectStore(STORE);
+  const [games, maps, imported] = await Promise.all([
+    request(store.getAllKeys()), request(store.getAll()),
+    request(transaction.objectStore(IMPORTED).getAllKeys())]);
+  return {
+    maps: new Map(games.map((game, i) => [game, new Uint8Array(maps[i])])),
+    imported: new Set(imported),
+  };
+}
+
+// Runs `change` on the two stores in a transaction of its own; resolves when
+// the transaction is complete, so that what was written is there to stay.
+async function changeMaps(change) {
+  const transaction = (await openMaps()).transaction([STORE, IMPORTED], 'readwrite');
+  const done = new Promise((resolve, reject) => {
+    transaction.oncomplete = resolve;
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error);
+  });
+  change(transaction.objectStore(STORE), transaction.objectStore(IMPORTED));
+  await done;
+}
+
+// Stores the map of `game`; `replaces` is a record it takes the place of
+// (an imported map found under the other reading of the game's name).
+function storeMap(game, bytes, { imported = false, replaces = null } = {}) {
+  return changeMaps((maps, marks) => {
+    if (replaces !== null && replaces !== game) {
+      maps.delete(replaces);
+      marks.delete(replaces);
+    }
+    maps.put(bytes.slice().buffer, game);
+    if (imported) marks.put(true, game);
+    else marks.delete(game);
+  });
+}
+
+function forgetMap(game) {
+  return changeMaps((maps, marks) => {
+    maps.delete(game);
+    marks.delete(game);
+  });
+}
+
+// The browser may clear site data when space runs short unless asked to
+// keep it: asked once, when a map is first stored.
+let persistenceAsked = false;
+async function askToKeepMaps() {
+  if (persistenceAsked || !navigator.storage || !navigator.storage.persist) return;
+  persistenceAsked = true;
+  try {
+    if (!await navigator.storage.persisted()) await navigator.storage.persist();
+  } catch {
+    // Only a wish: the maps are stored either way.
+  }
+}
+
+// Runs on one game take turns across tabs and windows, as the command
+// line's runs take turns on the map's lock file: `work` runs holding the
+// game's lock, from before its map is read until after it is stored, the
+// prompt included. Without Web Locks (an old browser, or site data blocked,
+// when no map can be stored either) it runs at once.
+async function withGameLock(game, work) {
+  if (game === null || !navigator.locks) return work();
+  const name = `orv2kvar map ${game}`;
+  let started = false;
+  const start = () => {
+    started = true;
+    return work();
+  };
+  try {
+    return await navigator.locks.request(name, { ifAvailable: true }, async (lock) => {
+      if (lock) return start();
+      setOutcome(`Waiting for another tab converting ${shownName(game)}`, 'waiting');
+      return navigator.locks.request(name, start);
+    });
+  } catch (error) {
+    if (started) throw error;
+    return work();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Names. Game names are the report's bytes, kept one character per byte
+// (codes 0 to 255) as the converter gives them, so that no two games share a
+// record. Shown and used as file names as UTF-8 where the bytes are UTF-8,
+// and one character a byte where they are not.
+
+function shownName(game) {
+  const bytes = Uint8Array.from(game, (c) => c.charCodeAt(0) & 0xff);
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    return game;
+  }
+}
+
+// The record keys whose shown name is `name`: its UTF-8 bytes, and its
+// characters as bytes where that reading is not UTF-8 ("Ålpha" names a game
+// of bytes C3 85 6C 70 68 61 or one of C5 6C 70 68 61).
+function gamesShownAs(name) {
+  const games = [String.fromCharCode(...new TextEncoder().encode(name))];
+  if ([...name].every((c) => c.charCodeAt(0) < 256) && shownName(name) === name && !games.includes(name)) {
+    games.push(name);
+  }
+  return games;
+}
+
+// The game a map file is for: its name without ".map", and without the
+// " (1)" that a browser adds to a second download of the same name (a game's
+// name is one word, so it never holds a blank).
+function gameOfMapFile(fileName) {
+  const match = /^(.*?)(?: \(\d+\))?\.map$/i.exec(fileName);
+  return match && match[1] !== '' ? match[1] : null;
+}
+
+// ---------------------------------------------------------------------------
+// The page.
+
+const $ = (id) => document.getElementById(id);
+let chosenFiles = [];
+const objectUrls = [];
+let finishedRuns = 0;
+
+function formatSize(bytes) {
+  return `${bytes} byte${bytes === 1 ? '' : 's'}`;
+}
+
+function setChosenFiles(files, fromDrop = null) {
+  chosenFiles = files;
+  const input = $('source-file');
+  // A drop puts the files in the control too, so that it names them.
+  if (fromDrop) {
+    try {
+      input.files = fromDrop;
+    } catch {
+      // Older browsers cannot set a file control's files: the line below names them.
+    }
+  }
+  if (files.length === 0) input.value = '';
+  $('source-chosen').textContent = files.length === 0 ? ''
+    : files.length === 1 ? `Chosen: ${files[0].name} (${formatSize(files[0].size)})`
+    : `Chosen: ${files.length} reports: ${files.map((f) => f.name).join(', ')}`;
+}
+
+function offerUrl(bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  objectUrls.push(url);
+  return url;
+}
+
+function dropOffers() {
+  while (objectUrls.length) URL.revokeObjectURL(objectUrls.pop());
+}
+
+function saveBytes(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// The status line: `kind` is ok, error, stopped, warning, waiting or plain.
+function setOutcome(text, kind = 'plain') {
+  const outcome = $('outcome');
+  outcome.textContent = text;
+  outcome.className = `outcome outcome-${kind}`;
+}
+
+// How a run ended, for its status line and its entry in the list: a kind
+// and a text that carries the reason (the console's last line).
+function describe(run) {
+  const last = run.console.at(-1) || '';
+  if (run.unreadable) return { kind: 'error', text: `${run.fileName} changed or cannot be read; choose it again` };
+  if (run.skipped) return { kind: 'stopped', text: `Not converted: ${run.skipped} stopped this game's later reports` };
+  if (run.status < 0) return { kind: 'error', text: `The converter itself failed; nothing was stored: ${last}` };
+  if (run.status === STATUS_STOPPED) return { kind: 'stopped', text: `Stopped at your answer (exit status ${run.status}): ${last}` };
+  if (run.status !== 0) return { kind: 'error', text: `Stopped with an error (exit status ${run.status}): ${last}` };
+  if (run.storeError) {
+    return {
+      kind: 'warning',
+      text: `Converted, but the map could not be kept in this browser (${run.storeError}): ` +
+            `download ${shownName(run.mapKey)}.map and import it next time`,
+    };
+  }
+  return { kind: 'ok', text: `Done (exit status 0): ${last}` };
+}
+
+function showConsole(lines, status) {
+  const box = $('console');
+  box.replaceChildren();
+  lines.forEach((line, i) => {
+    const row = document.createElement('span');
+    row.className = 'line';
+    if (status !== null && i === lines.length - 1) {
+      row.classList.add(status === 0 ? 'line-ok' : status === STATUS_STOPPED ? 'line-stopped' : 'line-error');
+    }
+    row.textContent = line;
+    box.append(row, '\n');
+  });
+}
+
+function targetLinkText(run) {
+  return run.status === 0
+    ? `Download ${run.targetName} (${formatSize(run.target.length)})`
+    : `Download ${run.targetName} as far as it was converted (${formatSize(run.target.length)})`;
+}
+
+function setLink(link, name, bytes, text) {
+  link.href = offerUrl(bytes);
+  link.download = name;
+  link.textContent = text;
+}
+
+// The last run's console, status line, downloads and advice.
+function showRun(run) {
+  showConsole(run.console, run.unreadable || run.skipped ? null : run.status);
+  const { kind, text } = describe(run);
+  setOutcome(text, kind);
+  $('offer').hidden = !run.target;
+  if (run.target) setLink($('download-target'), run.targetName, run.target, targetLinkText(run));
+  $('map-offer').hidden = !run.storeError;
+  if (run.storeError) {
+    const name = `${shownName(run.mapKey)}.map`;
+    setLink($('download-map'), name, run.map, `Download ${name} (${formatSize(run.map.length)})`);
+  }
+  showAdvice([run]);
+}
+
+// Under the console: what to do in a browser where a run's console line
+// gives advice for a terminal.
+function showAdvice(runs) {
+  const advice = $('advice');
+  const run = runs.find((r) => r.console.includes(MAP_INCORRECT_LINE));
+  advice.hidden = !run;
+  if (!run) return;
+  const game = run.game === null ? 'this game' : shownName(run.game);
+  const report = runs.length > 1 ? `${run.fileName}` : 'this report';
+  advice.textContent = `In this browser: the stored map of ${game} does not fit ${report}. ` +
+    `Export it under Maps in this browser if you want to keep it, forget it, then convert ` +
+    `the game's turn-0 report and its later reports in order.`;
+}
+
+// One entry of the list of several reports.
+function listRun(run) {
+  const item = document.createElement('li');
+  const { kind, text } = describe(run);
+  item.className = `run run-${kind}`;
+  const name = document.createElement('strong');
+  name.textContent = run.fileName;
+  const outcome = document.createElement('span');
+  outcome.className = 'run-outcome';
+  outcome.textContent = text;
+  item.append(name, ': ', outcome);
+  const downloads = [];
+  if (run.target) {
+    const link = document.createElement('a');
+    setLink(link, run.targetName, run.target, targetLinkText(run));
+    link.className = 'run-target';
+    downloads.push(link);
+  }
+  if (run.storeError) {
+    const link = document.createElement('a');
+    const mapName = `${shownName(run.mapKey)}.map`;
+    setLink(link, mapName, run.map, `Download ${mapName}`);
+    link.className = 'run-map';
+    downloads.push(link);
+  }
+  for (const link of downloads) {
+    const line = document.createElement('span');
+    line.className = 'run-download';
+    line.append(link);
+    item.append(' ', line);
+  }
+  if (run.console.length > 0) {
+    const details = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = `Console of ${run.fileName}`;
+    const box = document.createElement('pre');
+    box.className = 'console';
+    box.textContent = run.console.join('\n');
+    details.append(summary, box);
+    item.append(details);
+  }
+  $('runs').append(item);
+}
+
+// A modal question; resolves to true for `yes`, false for the other button
+// or ESC. `safe` is the button that has the focus when it opens.
+function ask(dialog, yesButton, noButton, safe) {
+  return new Promise((resolve) => {
+    const finish = (answer) => {
+      yesButton.onclick = noButton.onclick = dialog.oncancel = null;
+      dialog.close();
+      resolve(answer);
+    };
+    yesButton.onclick = () => finish(true);
+    noButton.onclick = () => finish(false);
+    dialog.oncancel = (event) => {
+      event.preventDefault();
+      finish(false);
+    };
+    dialog.showModal();
+    safe.focus();
+  });
+}
+
+// Asks before something that cannot be undone; "Keep it" has the focus.
+function confirmAction(title, text, yesLabel) {
+  $('confirm-title').textContent = title;
+  $('confirm-text').textContent = text;
+  $('confirm-yes').textContent = yesLabel;
+  return ask($('confirm-dialog'), $('confirm-yes'), $('confirm-no'), $('confirm-no'));
+}
+
+function showMapsMessage(text, isError) {
+  const message = $('maps-message');
+  message.textContent = text;
+  message.classList.toggle('message-error', Boolean(isError));
+}
+
+async function refreshGames() {
+  const body = $('games').tBodies[0];
+  let maps = new Map();
+  try {
+    ({ maps } = await readAllMaps());
+  } catch (error) {
+    showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
+  }
+  body.replaceChildren();
+  for (const [game, bytes] of [...maps].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
+    const row = body.insertRow();
+    row.dataset.game = game;
+    row.insertCell().textContent = shownName(game);
+    row.insertCell().textContent = String(Math.floor(bytes.length / RECORD_SIZE));
+    const actions = row.insertCell();
+    const exportButton = document.createElement('button');
+    exportButton.type = 'button';
+    exportButton.textContent = 'Export';
+    exportButton.setAttribute('aria-label', `Export ${shownName(game)}.map`);
+    exportButton.className = 'export';
+    exportButton.onclick = () => saveBytes(`${shownName(game)}.map`, bytes);
+    const forgetButton = document.createElement('button');
+    forgetButton.type = 'button';
+    forgetButton.textContent = 'Forget';
+    forgetButton.setAttribute('aria-label', `Forget the map of ${shownName(game)}`);
+    forgetButton.className = 'forget';
+    forgetButton.onclick = () => forgetGame(game);
+    actions.append(exportButton, ' ', forgetButton);
+  }
+  $('games').hidden = maps.size === 0;
+  $('no-games').hidden = maps.size !== 0;
+}
+
+async function forgetGame(game) {
+  const shown = shownName(game);
+  const sure = await confirmAction(
+    `Forget the map of ${shown}?`,
+    `Its planet numbers are lost unless you exported ${shown}.map.`, 'Forget');
+  if (!sure) return;
+  try {
+    await forgetMap(game);
+    showMapsMessage(`The map of ${shown} is forgotten.`);
+  } catch (error) {
+    showMapsMessage(`The map of ${shown} could not be forgotten: ${error.message}`, true);
+  }
+  await refreshGames();
+}
+
+async function importMap(file) {
+  const shown = gameOfMapFile(file.name);
+  if (shown === null) {
+    showMapsMessage(`${file.name} is not named as a map file is: GAME.map, GAME being the game's name.`, true);
+    return;
+  }
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch {
+    showMapsMessage(`${file.name} changed or cannot be read; choose it again`, true);
+    return;
+  }
+  if (bytes.length % RECORD_SIZE !== 0) {
+    showMapsMessage(`${file.name} is not a map file: its ${bytes.length} bytes are not whole ` +
+                    `records of ${RECORD_SIZE} bytes. Nothing was imported.`, true);
+    return;
+  }
+  if (bytes.length / RECORD_SIZE > MAX_PLANETS) {
+    showMapsMessage(`${file.name} holds ${bytes.length / RECORD_SIZE} planets, more than a map ` +
+                    `can hold (${MAX_PLANETS}). Nothing was imported.`, true);
+    return;
+  }
+  try {
+    // A stored game of either reading is the one replaced; otherwise the
+    // map waits, marked, for the first run of its game to find it.
+    const { maps } = await readAllMaps();
+    const candidates = gamesShownAs(shown);
+    const stored = candidates.find((game) => maps.has(game));
+    if (stored !== undefined &&
+        !await confirmAction(`Replace the map of ${shown}?`,
+                             `The stored map of ${shown} is replaced by ${file.name}.`, 'Replace')) {
+      showMapsMessage('Nothing was imported.');
+      return;
+    }
+    await storeMap(stored ?? candidates[0], bytes, { imported: stored === undefined });
+    askToKeepMaps();
+    showMapsMessage(`Imported the map of ${shown}: ${bytes.length / RECORD_SIZE} planets.`);
+  } catch (error) {
+    showMapsMessage(`The map of ${shown} could not be stored: ${error.message}`, true);
+  }
+  await refreshGames();
+}
+
+// The header of a chosen file, read from its first bytes, or from all of it
+// when they do not hold it. Throws when the file cannot be read.
+async function headerOf(file) {
+  if (file.size > MAX_SOURCE_BYTES) return null;
+  const start = new Uint8Array(await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer());
+  const header = await readHeader(start);
+  if (header !== null || file.size <= HEADER_SEARCH_BYTES) return header;
+  return readHeader(new Uint8Array(await file.arrayBuffer()));
+}
+
+// The map files a run of `game` finds, as the command line finds every
+// GAME.map beside the report; and the imported record it takes, when the
+// game has no map under its own bytes but an imported one under the other
+// reading of its name.
+async function mapFilesFor(game) {
+  const { maps, imported } = await readAllMaps();
+  const mapFiles = {};
+  for (const [name, bytes] of maps) mapFiles[`${name}.map`] = bytes;
+  let adopted = null;
+  if (game !== null && !maps.has(game)) {
+    adopted = gamesShownAs(shownName(game)).find((other) => other !== game && imported.has(other)) ?? null;
+    if (adopted !== null) mapFiles[`${game}.map`] = maps.get(adopted);
+  }
+  return { mapFiles, adopted };
+}
+
+// Progress: shown once a run has taken more than a moment, until it ends;
+// not while the page waits for an answer.
+let progressTimer = null;
+function showProgress(on) {
+  clearTimeout(progressTimer);
+  progressTimer = null;
+  if (on) progressTimer = setTimeout(() => { $('progress').hidden = false; }, PROGRESS_DELAY_MS);
+  else $('progress').hidden = true;
+}
+
+// One report, as the command line converts it alone: returns what the run
+// gave, and what became of its map.
+async function convertOne(file, header, targetName) {
+  const base = { fileName: file.name, game: header ? header.game : null, console: [], status: null };
+  if (file.size > MAX_SOURCE_BYTES) {
+    return {
+      ...base,
+      status: STATUS_IO_ERROR,
+      console: [...await banner(), `Cannot read source report ${file.name}: larger than 1 GiB`],
+    };
+  }
+  let source;
+  try {
+    source = new Uint8Array(await file.arrayBuffer());
+  } catch {
+    return { ...base, unreadable: true };
+  }
+  return withGameLock(base.game, async () => {
+    setOutcome(`Converting ${file.name}`, 'plain');
+    let mapFiles = {};
+    let adopted = null;
+    let storeError = null;
+    try {
+      ({ mapFiles, adopted } = await mapFilesFor(base.game));
+    } catch (error) {
+      storeError = error.message;
+      showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
+    }
+    const job = { sourceName: file.name, source, targetName, mapFiles, key: KEY_ESC };
+    // Asked first with ESC for an answer: a run that reads the key ends there
+    // having written nothing, and runs again with the answer given.
+    let result = await runConversion(job);
+    if (result.keyReadAfter >= 0) {
+      const asked = result.console.slice(0, result.keyReadAfter);
+      showConsole(asked, null);
+      setOutcome(`Waiting for your answer about ${file.name}.`, 'waiting');
+      $('prompt-lines').textContent = asked.slice(-2).join('\n');
+      showProgress(false);
+      const goOn = await ask($('prompt-dialog'), $('prompt-continue'), $('prompt-stop'), $('prompt-continue'));
+      showProgress(true);
+      if (goOn) result = await runConversion({ ...job, key: KEY_ENTER });
+    }
+    const mapKey = result.map !== null ? result.mapName.replace(/\.map$/, '')
+                                       : base.game ?? '';
+    const run = { ...base, ...result, mapKey, storeError: null };
+    if (result.map !== null) {
+      try {
+        await storeMap(mapKey, result.map, { replaces: adopted });
+        askToKeepMaps();
+      } catch (error) {
+        run.storeError = storeError ?? (error && error.message) ?? String(error);
+      }
+    } else if (adopted !== null && result.status === 0) {
+      // The imported map fitted its game and was left as it was: it is now
+      // that game's, under the game's own bytes.
+      try {
+        await storeMap(base.game, mapFiles[`${base.game}.map`], { replaces: adopted });
+      } catch {
+        // Found again by the next run as it was found by this one.
+      }
+    }
+    return run;
+  });
+}
+
+async function convertReports() {
+  const files = chosenFiles.slice();
+  if (files.length === 0) {
+    setOutcome('Choose a source report first.');
+    $('source-file').focus();
+    return;
+  }
+  const button = $('convert-button');
+  button.disabled = true;
+  $('result').setAttribute('aria-busy', 'true');
+  showMapsMessage('');
+  dropOffers();
+  $('offer').hidden = $('map-offer').hidden = $('advice').hidden = true;
+  $('runs').replaceChildren();
+  $('runs').hidden = files.length < 2;
+  showProgress(true);
+  let focusTarget = $('outcome');
+  try {
+    // Each report's game and turn, read afresh: the order of the runs.
+    const entries = [];
+    for (const [index, file] of files.entries()) {
+      try {
+        entries.push({ file, index, header: await headerOf(file) });
+      } catch {
+        setChosenFiles([]);
+        showConsole([], null);
+        setOutcome(`${file.name} changed or cannot be read; choose it again`, 'error');
+        return;
+      }
+    }
+    const rank = ({ header }) => (header === null ? Infinity : header.turn === 0 ? -Infinity : header.turn);
+    entries.sort((a, b) => rank(a) - rank(b) || a.index - b.index);
+
+    const target = $('target-name').value;
+    const targetName = target === '' || files.length > 1 ? null : target;
+    const stoppedGames = new Map();  // game -> the file that stopped it
+    const runs = [];
+    for (const { file, header } of entries) {
+      const game = header ? header.game : null;
+      let run;
+      if (game !== null && stoppedGames.has(game)) {
+        run = { fileName: file.name, game, console: [], status: null, skipped: stoppedGames.get(game) };
+      } else {
+        run = await convertOne(file, header, targetName);
+        if (game !== null && (run.status !== 0 || run.unreadable)) stoppedGames.set(game, file.name);
+      }
+      runs.push(run);
+      if (files.length > 1) listRun(run);
+      if (!run.skipped) showRun(run);
+    }
+    if (runs.some((run) => run.unreadable)) setChosenFiles([]);
+    await refreshGames();
+    if (files.length === 1) {
+      showRun(runs[0]);
+      if (runs[0].target) focusTarget = $('download-target');
+    } else {
+      // The list holds each run's downloads; the advice is for any of them.
+      $('offer').hidden = $('map-offer').hidden = true;
+      showAdvice(runs);
+      const done = runs.filter((run) => run.status === 0 && !run.storeError).length;
+      const worst = runs.find((run) => describe(run).kind !== 'ok');
+      setOutcome(`${done} of ${runs.length} reports converted` +
+                 (worst ? `; ${worst.fileName}: ${describe(worst).text}` : '.'),
+                 worst ? describe(worst).kind : 'ok');
+      focusTarget = $('runs').querySelector('a') || $('outcome');
+    }
+  } catch (error) {
+    showConsole([`The converter failed: ${error.message}`], -1);
+    setOutcome(`The converter itself failed; nothing was stored: ${error.message}`, 'error');
+  } finally {
+    showProgress(false);
+    button.disabled = false;
+    $('result').setAttribute('aria-busy', 'false');
+    focusTarget.focus();
+    // Counts the runs that have ended, for whoever waits for the next one.
+    $('result').dataset.runs = String(++finishedRuns);
+  }
+}
+
+// Files dropped anywhere on the page: maps (GAME.map) are imported, reports
+// chosen for converting.
+async function takeDrop(dataTransfer) {
+  const files = [...dataTransfer.files];
+  if (files.length === 0) {
+    setOutcome('Only files can be dropped here: drop a report\'s file.', 'error');
+    return;
+  }
+  const maps = files.filter((file) => /\.map$/i.test(file.name));
+  const reports = files.filter((file) => !/\.map$/i.test(file.name));
+  for (const map of maps) await importMap(map);
+  if (reports.length > 0) setChosenFiles(reports, maps.length === 0 ? dataTransfer.files : null);
+}
+
+function setUpDrop() {
+  // Counted, so that the highlight stays on while the pointer crosses the
+  // page's own elements, each of which sends its own enter and leave.
+  let depth = 0;
+  const highlight = (on) => document.body.classList.toggle('drop-active', on);
+  window.addEventListener('dragenter', (event) => {
+    event.preventDefault();
+    depth++;
+    highlight(true);
+  });
+  window.addEventListener('dragleave', () => {
+    depth = Math.max(0, depth - 1);
+    if (depth === 0) highlight(false);
+  });
+  window.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+  });
+  // No mouse moves during a drag: one after it means that the drag ended
+  // somewhere the page did not hear of.
+  window.addEventListener('mousemove', () => {
+    if (depth === 0) return;
+    depth = 0;
+    highlight(false);
+  });
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    depth = 0;
+    highlight(false);
+    takeDrop(event.dataTransfer);
+  });
+}
+
+// Served over http(s), the page installs as an app and opens offline; from
+// disk it has neither (a service worker needs a server).
+function setUpInstalling() {
+  if (location.protocol !== 'https:' && location.protocol !== 'http:') return;
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // Not a secure context (a server other than this machine over http):
+      // the page works as from disk.
+    });
+  }
+}
+
+function setUpPage() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`Blocked by the page's policy (${event.violatedDirective}): ${event.blockedURI}`);
+  });
+  $('source-file').addEventListener('change', (event) => setChosenFiles([...event.target.files]));
+  $('convert-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    convertReports();
+  });
+  $('import-file').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) await importMap(file);
+  });
+  setUpDrop();
+  setUpInstalling();
+  refreshGames();
+}
+
+setUpPage();
