@@ -210,7 +210,7 @@ if [ "$memory_cap" = 1 ]; then
     last=$(tail -n 1 "$work/console")
     case "$status:$last" in
       "0:All done, result in Human000.rep" | "74:Out of memory while converting turn0.rep" | "74:Out of memory") ;;
-      127:*"error while loading shared libraries"* | 139:) ;;  # the loader, before main
+      127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS data"* | 139:) ;;  # the loader, before main
       *) fail "under a $cap KiB memory cap: status $status, '$last'" ;;
     esac
     grep -q "terminate called" "$work/console" && fail "under a $cap KiB memory cap the program aborted"
