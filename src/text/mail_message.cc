@@ -278,13 +278,6 @@ int Base64Value(char c) {
   return -1;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool LooksLikeMail(std::string_view bytes) {
@@ -312,8 +305,8 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     } else if (text[i] == '\r') {
       ++i;
       if (i < n && text[i] == '\n') ++i;
-    } else if (i + 1 < n && HexValue(text[i]) >= 0 && HexValue(text[i + 1]) >= 0) {
-      out += static_cast<char>(HexValue(text[i]) * 16 + HexValue(text[i + 1]));
+    } else if (i + 1 < n && HexDigit(text[i]) >= 0 && HexDigit(text[i + 1]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
       i += 2;
     } else {
       out += '=';

@@ -2,16 +2,12 @@
 
 namespace orv {
 
-namespace {
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
   words.Items.fill({});

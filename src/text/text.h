@@ -106,6 +106,10 @@ inline std::string_view WordAt(std::string_view line, std::size_t k) {
   return word.size() < kMaxWordLength ? word : word.substr(0, kMaxWordLength);
 }
 
+// The value of one hexadecimal digit in either case, or -1 for any other
+// character. Example: HexDigit('b') -> 11, HexDigit('g') -> -1.
+int HexDigit(char c);
+
 // Reads a whole number: leading blanks, an optional sign, then decimal digits
 // or "$" and up to eight significant hexadecimal digits (a 32-bit pattern),
 // and nothing after. Anything else, a decimal value outside the 32-bit range

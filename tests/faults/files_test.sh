@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 banner="Rep-converter Orvane v3.5x/VX -> Orvane KVAR"
 
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "${BASH_SOURCE[0]}")/folder_checks.sh"
 
 # fresh: an empty folder $dir holding the two reports.
 fresh() {
@@ -39,21 +39,6 @@ run() {
   (cd "$dir" && timeout 20 "$program" "$@") < /dev/null > "$work/console" 2>&1
   status=$?
   last=$(tail -n 1 "$work/console")
-}
-
-# expect WHAT STATUS LINE: the last run ended so.
-expect() {
-  [ "$status" = "$2" ] && [ "$last" = "$3" ] ||
-    fail "$1: status $status, '$last'; expected $2, '$3'"
-}
-
-# files WHAT NAMES...: $dir holds exactly these names.
-files() {
-  local what=$1; shift
-  local have want
-  have=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
-  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-  [ "$have" = "$want" ] || fail "$what: the folder holds '$have', expected '$want'"
 }
 
 # --- Links planted at names the program chooses -----------------------------

@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "${BASH_SOURCE[0]}")/folder_checks.sh"
 
 fresh() {
   dir=$work/dir
@@ -34,19 +34,6 @@ run() {
   (cd "$dir" && timeout 60 "${windows[@]}" "$@") < /dev/null > "$work/console" 2>&1
   status=$?
   last=$(tail -n 1 "$work/console")
-}
-
-expect() {
-  [ "$status" = "$2" ] && [ "$last" = "$3" ] ||
-    fail "$1: status $status, '$last'; expected $2, '$3'"
-}
-
-files() {
-  local what=$1; shift
-  local have want
-  have=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
-  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-  [ "$have" = "$want" ] || fail "$what: the folder holds '$have', expected '$want'"
 }
 
 # --- Names ---------------------------------------------------------------------
