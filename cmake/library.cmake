@@ -86,6 +86,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE "@orv_dev_revision@")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "@orv_dev_maintainer@")
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_PACKAGE_DESCRIPTION
@@ -102,6 +103,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(orv_dev_maintainer "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
     if(NOT orv_dev_maintainer)
       set(orv_dev_maintainer "The orv2kvar developers")
+    endif()
+    # The same Debian revision as the program's package: the two go together.
+    set(orv_dev_revision "${ORV_DEBIAN_REVISION}")
+    if(NOT orv_dev_revision)
+      set(orv_dev_revision 1)
     endif()
     configure_file(${orv_config_dir}/CPackDevConfig.cmake.in
                    ${PROJECT_BINARY_DIR}/CPackDevConfig.cmake @ONLY)
