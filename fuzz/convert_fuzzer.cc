@@ -142,6 +142,7 @@ class CheckingHost : public HostWrapper {
   std::string MapName;                 // the name the run read the map under
   std::vector<std::string> MapWrites;  // every map the run wrote, in order
   std::string TargetName;
+  std::string TargetLookedAt;  // the target whose start the run read first
   int TargetsCreated = 0;
 
   int ReadKey() override {
@@ -151,6 +152,15 @@ class CheckingHost : public HostWrapper {
 
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override {
+    if (name != kSourceName && limits.StartOnly) {
+      // The look at an existing target, to keep a player's report from
+      // being replaced: once, before the map is touched.
+      CHECK(TargetLookedAt.empty(), "looked at two targets");
+      CHECK(!lock_held_ && MapName.empty(), "looked at the target after taking the map");
+      CHECK(limits.RegularOnly, "looked at a target that may be no regular file");
+      TargetLookedAt = name;
+      return HostWrapper::ReadFile(name, limits, bytes, reason);
+    }
     if (name != kSourceName) {
       CHECK(lock_held_, "read the map without holding its lock");
       CHECK(limits.RegularOnly && limits.MaxBytes < 1001 * kRecord,
@@ -206,6 +216,7 @@ class CheckingHost : public HostWrapper {
     }
     CHECK(name != kSourceName, "target overwrites the source report");
     CHECK(name != MapName, "target overwrites the map file");
+    CHECK(name == TargetLookedAt, "created a target without looking at what stands there");
     TargetName = name;
     target_open_ = HostWrapper::CreateTarget(name, follow_links, reason);
     return target_open_;
@@ -308,6 +319,8 @@ bool IsKnownEnding(int status, std::string_view line) {
       return line.starts_with("Target report would overwrite ");
     case 65:
       return line.starts_with("Unsafe file name in report header: ") ||
+             (line.starts_with("Source report ") &&
+              line.ends_with(" is in UTF-16; save it in its original 8-bit form")) ||
              line == "Too many planets (at most 1000)" ||
              line.starts_with("Planet number out of range 1..1000: ") ||
              line == "Number too large for a six-byte real";
@@ -323,6 +336,8 @@ bool UnseenListed(const std::vector<std::string>& console, long count) {
   for (std::size_t i = 2; i + 1 < console.size(); ++i) {
     const std::string& line = console[i];
     if (line == "Getting planet positions" ||
+        (line.starts_with("No map file ") &&
+         line.ends_with(".map yet: the map is built from this report.")) ||
         line == "It is recommended to use the 0-turn's report for this." ||
         line == "To stop and switch reports now press ESC" ||
         line.starts_with("Waiting for another run on ")) {

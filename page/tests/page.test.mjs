@@ -146,11 +146,12 @@ before(async () => {
   cli.bytesRuns = ['e9-0.rep', 'e8-0.rep', 'e9-1.rep', 'e8-1.rep'].map((name) => runProgram(bytesGames, [name]));
   for (const run of cli.bytesRuns) assert.equal(run.status, 0);
 
-  // Races whose target names are UTF-8 or not: "Огромы" in CP1251; "Люди"
-  // in UTF-8, its five-byte prefix ending in half a letter; "Zörgs" in UTF-8.
+  // Races whose target names are UTF-8 or not: "Огромы" in CP1251; "Лю",
+  // half a letter and "x", no UTF-8, so its five-byte prefix ends in half a
+  // letter; "Zörgs" in UTF-8, its prefix five letters.
   cli.races = [];
   for (const [file, race] of [['race-cp1251.rep', Buffer.from([0xce, 0xe3, 0xf0, 0xee, 0xec, 0xfb])],
-                              ['race-cut.rep', Buffer.from('Люди', 'utf8')],
+                              ['race-cut.rep', Buffer.concat([Buffer.from('Лю', 'utf8'), Buffer.from([0xd0]), Buffer.from('x')])],
                               ['race-utf8.rep', Buffer.from('Zörgs', 'utf8')]]) {
     cli.files[file] = Buffer.from(turn0.toString('latin1').replace(/Humans/g, race.toString('latin1')), 'latin1');
     const dir = freshDir(`dir-${file}`, { [file]: cli.files[file] });
@@ -562,7 +563,7 @@ describe('the page against the command line', { timeout: 300000 }, () => {
   test('target names: UTF-8 as UTF-8, any other one character a byte', async () => {
     const opened = await openPage();
     const { page } = opened;
-    const expectedNames = ['Îãðîì000.rep', 'Ð\x9BÑ\x8EÐ000.rep', 'Zörg000.rep'];
+    const expectedNames = ['Îãðîì000.rep', 'Ð\x9BÑ\x8EÐ000.rep', 'Zörgs000.rep'];
     for (const [i, race] of cli.races.entries()) {
       assert.equal(shownBytes(race.targetName), expectedNames[i], 'the test\'s own reading');
       const view = await convert(page, race.file);

@@ -7,11 +7,13 @@
 
 #include "planets/planets.h"
 #include "sections/sections.h"
+#include "text/console_text.h"
+#include "text/race_prefix.h"
+#include "text/source_forms.h"
 
 namespace orv {
 namespace {
 
-constexpr std::size_t kTargetRacePrefix = 5;
 constexpr int kKeyEscape = 27;
 
 // No map holds more than 1000 whole records; a remainder shorter than a
@@ -19,6 +21,9 @@ constexpr int kKeyEscape = 27;
 constexpr std::size_t kMaxMapBytes = kMaxPlanets * kMapRecordSize + kMapRecordSize - 1;
 constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 30;
 static_assert(kMaxSourceBytes <= SourceReport::kMaxBytes, "the report's index holds its offsets");
+// How much of an existing target is read to tell whether it is a player's
+// report: a header line stands near the start of one.
+constexpr std::size_t kTargetLookBytes = std::size_t{64} << 20;
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kLockSuffix = ".lock";
@@ -96,16 +101,29 @@ class Conversion : public RunOutlet {
   FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": " + std::string(why));
 }
 [[noreturn]] void UnsafeName(const std::string& name) {
-  FailWith(kStatusDataErr, "Unsafe file name in report header: " + name);
+  FailWith(kStatusDataErr, "Unsafe file name in report header: " + EscapeControls(name));
 }
 
 void ReadSource(Conversion& c, SourceReport& source) {
   std::string bytes, reason;
   switch (c.Io.ReadFile(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
                         reason)) {
-    case Host::ReadResult::kOk:
-      source.Load(std::move(bytes));
+    case Host::ReadResult::kOk: {
+      // Read as it reached the player: through mail, an editor, another
+      // system's line ends. A report in its own form is loaded as it is.
+      PreparedSource prepared = PrepareSource(bytes);
+      if (prepared.Form == SourceForm::kUtf16) {
+        FailWith(kStatusDataErr, "Source report " + c.SourceName +
+                                     " is in UTF-16; save it in its original 8-bit form");
+      }
+      if (prepared.Bytes) {
+        std::string().swap(bytes);  // the source's own bytes are not read again
+        source.Load(std::move(*prepared.Bytes));
+      } else {
+        source.Load(std::move(bytes));
+      }
       return;
+    }
     case Host::ReadResult::kMissing:
     case Host::ReadResult::kCannotOpen:
     case Host::ReadResult::kNotRegular:
@@ -129,11 +147,23 @@ std::string_view FindHeaderLine(SourceReport& source) {
   }
 }
 
+// True when `name` is a regular file that a run would read as a source
+// report, or one in UTF-16: a player's report, which no target may replace
+// ("orv2kvar *.rep" with turn0.rep and turn1.rep in the folder). A converted
+// report, or any other file, is not one.
+bool IsPlayersReport(Conversion& c, const std::string& name) {
+  std::string head, reason;
+  return c.Io.ReadFile(name, {.MaxBytes = kTargetLookBytes, .RegularOnly = true, .StartOnly = true},
+                       head, reason) == Host::ReadResult::kOk &&
+         IsSourceReport(head);
+}
+
 // Names the map, its temporary files and the target report, and makes sure
 // that the target can overwrite neither the source report nor the map or one
-// of its temporary files, and that the map's files are not the source, before
-// anything is created. Names are compared by the places they lead to, so that
-// "./Alpha.map" or a link to it is the map even before the map exists.
+// of its temporary files nor another player's report, and that the map's
+// files are not the source, before anything is created. Names are compared
+// by the places they lead to, so that "./Alpha.map" or a link to it is the
+// map even before the map exists.
 void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
   const std::string game(run.GameName.View());
   if (HasUnsafeCharacter(game) || IsDeviceName(game)) {
@@ -150,11 +180,12 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   if (!name_made) {
     c.TargetName = args[1];
   } else {
-    std::string prefix(run.RaceName.View().substr(0, kTargetRacePrefix));
-    if (HasUnsafeCharacter(prefix)) {
+    const std::string prefix = RacePrefix(run.RaceName.View());
+    c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
+    // The race "NUL.x" makes "NUL.x000.rep", which Windows takes for NUL.
+    if (HasUnsafeCharacter(prefix) || IsDeviceName(c.TargetName)) {
       UnsafeName(prefix);
     }
-    c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
   }
   struct Input {
     const std::string* Name;   // the name the run uses
@@ -169,6 +200,9 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
     if (c.TargetName == *input.Shown || c.Io.SamePlace(c.TargetName, *input.Name)) {
       FailWith(kStatusUsage, "Target report would overwrite " + *input.Shown);
     }
+  }
+  if (IsPlayersReport(c, c.TargetName)) {
+    FailWith(kStatusUsage, "Target report would overwrite " + c.TargetName);
   }
   for (const std::string* written : {&c.MapFile, &c.MapTemp, &c.MapLock}) {
     if (c.Io.SamePlace(c.SourceName, *written)) {
@@ -218,12 +252,14 @@ void LockMap(Conversion& c) {
 }
 
 // A new map from the report's planet lists, saved at once. For a report of a
-// turn other than 0 the player is first asked for a key press; ESC ends the
-// run (code 4).
+// turn other than 0 the player is first told that there is no map and asked
+// for a key press; ESC ends the run (code 4).
 void BuildMap(Conversion& c, Run& run) {
   c.Say("Getting planet positions");
   const bool turn_zero = run.TurnNumber == 0;
   if (!turn_zero) {
+    // A report in the wrong folder finds no map: the player is told which.
+    c.Say("No map file " + c.MapName + " yet: the map is built from this report.");
     c.Say("It is recommended to use the 0-turn's report for this.");
     c.Say("To stop and switch reports now press ESC");
     if (c.Io.ReadKey() == kKeyEscape) Fail(4);

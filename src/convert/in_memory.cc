@@ -18,7 +18,11 @@ Host::ReadResult InMemoryHost::ReadFile(const std::string& name, const ReadLimit
     reason = SystemReason(ENOENT);
     return ReadResult::kMissing;
   }
-  if (it->second.size() > limits.MaxBytes) return ReadResult::kTooLarge;
+  if (it->second.size() > limits.MaxBytes) {
+    if (!limits.StartOnly) return ReadResult::kTooLarge;
+    bytes = it->second.substr(0, limits.MaxBytes);
+    return ReadResult::kOk;
+  }
   bytes = it->second;
   return ReadResult::kOk;
 }

@@ -25,9 +25,11 @@ class Host {
 
   // How much of what kind of file a read takes.
   struct ReadLimits {
-    std::size_t MaxBytes;  // a file of more bytes gives kTooLarge
-    bool RegularOnly;      // anything but a regular file gives kNotRegular;
-                           // opening such a file never waits (a FIFO)
+    std::size_t MaxBytes;    // a file of more bytes gives kTooLarge
+    bool RegularOnly;        // anything but a regular file gives kNotRegular;
+                             // opening such a file never waits (a FIFO)
+    bool StartOnly = false;  // a file of more bytes gives kOk and its first
+                             // MaxBytes bytes instead
   };
 
   enum class LockResult {
@@ -57,7 +59,8 @@ class Host {
   // One key press without echo or Enter: its byte, or -1 when input has ended.
   virtual int ReadKey() = 0;
 
-  // Reads a whole file; on anything but kOk `reason` holds the system's text.
+  // Reads a whole file, or its start (ReadLimits::StartOnly); on anything
+  // but kOk `reason` holds the system's text.
   virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                               std::string& reason) = 0;
   // Replaces the file `name` with `bytes` as one step: the old content stays

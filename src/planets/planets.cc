@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/run.h"
+#include "text/console_text.h"
 
 namespace orv {
 
@@ -60,7 +61,7 @@ void BuildPlanetTables(SourceReport& source, bool turn_zero, PlanetTables& plane
       if (row.empty()) return;
       const std::int32_t number = ToInt(w[1]);
       if (number < 1 || number > kMaxPlanets) {
-        FailWith(kStatusDataErr, "Planet number out of range 1..1000: " + std::string(w[1]));
+        FailWith(kStatusDataErr, "Planet number out of range 1..1000: " + EscapeControls(w[1]));
       }
       k = static_cast<std::int16_t>(number);
       planets.SetCount(std::max(planets.Count(), k));

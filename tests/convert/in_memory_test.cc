@@ -32,6 +32,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 }
 
 std::string Example(const char* name) { return ReadAll(fs::path(ORV_EXAMPLES) / name); }
+// examples/turn1.rep in a form a player may hold it in.
+std::string Form(const char* name) { return ReadAll(fs::path(ORV_TEXT_FORMS) / name); }
 
 std::string WithoutLinesStarting(std::string text, const std::string& start) {
   std::string out;
@@ -111,6 +113,9 @@ std::vector<Case> Cases() {
        {{"turn0.rep", turn0}, {"t1.rep", WithoutLinesStarting(turn1, "Glow")}},
        {{{"turn0.rep"}}, {{"t1.rep"}}}},
       {"a map that does not fit", {{"turn1.rep", turn1}, {"Alpha.map", ""}}, {{{"turn1.rep"}}}},
+      {"a report saved from mail",
+       {{"turn1.eml", Form("mail_nested.eml")}},
+       {{{"turn1.eml"}, 'y', true}}},
       {"a failed run after a good one",
        {{"turn0.rep", turn0}, {"t1.rep", Replaced(turn1, "20.00    30.00", "21.00    30.00")}},
        {{{"turn0.rep"}}, {{"t1.rep"}}}},
@@ -154,6 +159,31 @@ TEST(ConvertInMemory, SameConsoleStatusAndFilesAsTheCommandLine) {
       }
     }
     fs::remove_all(scratch);
+  }
+}
+
+// The page reads a report dropped on it as the command line does: each form
+// gives the console, status, target and map of the report's own CR LF bytes.
+TEST(ConvertInMemory, EveryFormConvertsAsTheReportItHolds) {
+  auto convert = [](const std::string& name, std::string bytes) {
+    MemoryInput input;
+    input.SourceName = name;
+    input.SourceBytes = std::move(bytes);
+    input.Options.RandomSeed = 1;
+    return ConvertInMemory(input);
+  };
+  const MemoryResult want = convert("turn1.rep", Example("turn1.rep"));
+  ASSERT_EQ(want.Status, 0);
+  for (const char* name : {"lf.rep", "crcrlf.rep", "mark.rep", "mark_lf.rep", "mail_8bit.eml",
+                           "mail_qp.eml", "mail_base64.eml", "mail_nested.eml",
+                           "mail_forwarded.eml", "mail_cover_note.eml", "mail_lf.eml"}) {
+    SCOPED_TRACE(name);
+    const MemoryResult got = convert(name, Form(name));
+    EXPECT_EQ(got.Console, want.Console);
+    EXPECT_EQ(got.Status, want.Status);
+    EXPECT_EQ(got.TargetName, want.TargetName);
+    EXPECT_TRUE(got.Target == want.Target);
+    EXPECT_TRUE(got.Map == want.Map);
   }
 }
 

@@ -39,8 +39,9 @@ TEST(MapLock, HeldFromReadingTheMapUntilItIsReplaced) {
   host.Files["r.rep"] = Report();
   host.Files["Alpha.map"] = kMap;
   ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-  const std::vector<std::string> want{"read r.rep",     "lock Alpha.map.lock", "read Alpha.map",
-                                      "create out.rep", "replace Alpha.map",   "unlock"};
+  const std::vector<std::string> want{"read r.rep",     "read out.rep",   "lock Alpha.map.lock",
+                                      "read Alpha.map", "create out.rep", "replace Alpha.map",
+                                      "unlock"};
   EXPECT_EQ(host.Log, want);
 }
 
@@ -58,8 +59,8 @@ TEST(MapSave, AMapLeftAsItWasIsNotWrittenAgain) {
     host.Files["Alpha.map"] = updated + tail;
     host.Log.clear();
     ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-    std::vector<std::string> want{"read r.rep", "lock Alpha.map.lock", "read Alpha.map",
-                                  "create out.rep", "unlock"};
+    std::vector<std::string> want{"read r.rep",     "read out.rep",   "lock Alpha.map.lock",
+                                  "read Alpha.map", "create out.rep", "unlock"};
     if (!tail.empty()) want.insert(want.end() - 1, "replace Alpha.map");
     EXPECT_EQ(host.Log, want) << tail;
     EXPECT_EQ(host.Files["Alpha.map"], updated);
@@ -74,9 +75,9 @@ TEST(MapLock, HeldByAnotherRunSaysOnceThatItWaits) {
   ASSERT_GE(host.Console.size(), 4u);
   EXPECT_EQ(host.Console[2], "Waiting for another run on Alpha.map");
   EXPECT_EQ(host.Console[3], "Getting planet positions");
-  EXPECT_EQ(host.Log[1], "lock Alpha.map.lock");
-  EXPECT_EQ(host.Log[2], "wait for Alpha.map.lock");
-  EXPECT_EQ(host.Log[3], "read Alpha.map");
+  EXPECT_EQ(host.Log[2], "lock Alpha.map.lock");
+  EXPECT_EQ(host.Log[3], "wait for Alpha.map.lock");
+  EXPECT_EQ(host.Log[4], "read Alpha.map");
 }
 
 // A run that fails, or runs out of memory, gives the lock back and leaves a
@@ -124,13 +125,78 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
       EXPECT_EQ(r.Status, 0) << c.game;
     }
   }
-  // The race's part of a made-up target name is checked for the characters only.
+  // A made-up target name is checked for the race's characters, and for a
+  // device in its part before the first ".": "Con" makes Con000.rep, which
+  // is none, "NUL.x" makes NUL.x000.rep, which is NUL.
   const MemoryResult con = ConvertBytes(Report("Alpha", 0, "Con"), {}, std::nullopt);
   EXPECT_EQ(con.Status, 0);
   EXPECT_EQ(con.TargetName, "Con000.rep");
-  const MemoryResult colon = ConvertBytes(Report("Alpha", 0, "Ka:ro"), {}, std::nullopt);
-  EXPECT_EQ(colon.Status, kStatusDataErr);
-  EXPECT_EQ(colon.Console.back(), "Unsafe file name in report header: Ka:ro");
+  for (const std::string race : {"Ka:ro", "NUL.x", "com7."}) {
+    const MemoryResult r = ConvertBytes(Report("Alpha", 0, race), {}, std::nullopt);
+    EXPECT_EQ(r.Status, kStatusDataErr) << race;
+    EXPECT_EQ(r.Console.back(), "Unsafe file name in report header: " + race);
+    EXPECT_FALSE(r.Target || r.Map) << race;
+  }
+}
+
+// Report text in a console line never reaches the terminal as control
+// characters: an escape sequence in the header would set its title.
+TEST(NameFiles, ControlCharactersOfANameAreShownAsHex) {
+  const MemoryResult game = ConvertBytes(Report("\x1B]0;t\x07\x7F\xC3\xA9", 0));
+  EXPECT_EQ(game.Status, kStatusDataErr);
+  EXPECT_EQ(game.Console.back(), "Unsafe file name in report header: \\x1B]0;t\\x07\\x7F\xC3\xA9");
+  const MemoryResult race = ConvertBytes(Report("Alpha", 0, "\x1B[2J"), {}, std::nullopt);
+  EXPECT_EQ(race.Console.back(), "Unsafe file name in report header: \\x1B[2J");
+}
+
+// A target that a run would read as a source report is the player's report:
+// "orv2kvar *.rep" with turn0.rep and turn1.rep must not convert turn 0 into
+// turn1.rep. It is refused after the header is read, with nothing made.
+TEST(NameFiles, TargetThatIsAPlayersReportIsRefused) {
+  const std::string report = Report("Alpha", 0);
+  std::string lf = Report("Beta", 4);
+  std::erase(lf, '\r');
+  const std::size_t look = std::size_t{64} << 20;  // the part of a target read
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a report", Report("Beta", 4)},
+      {"one with LF line ends", lf},
+      {"one in UTF-16", std::string("\xFF\xFEO\0r\0v\0", 8)},
+      {"one saved from mail", "From: server@example.org\r\nSubject: turn 4\r\n\r\n" + lf},
+      {"one longer than the part read", Report("Beta", 4) + std::string(look, 'x')},
+  };
+  for (const Case& c : cases) {
+    for (const bool made : {false, true}) {
+      const std::string target = made ? "Human000.rep" : "turn4.rep";
+      InMemoryHost host;
+      host.Files["r.rep"] = report;
+      host.Files[target] = c.bytes;
+      std::vector<std::string> args{"r.rep"};
+      if (!made) args.push_back(target);
+      EXPECT_EQ(ConvertReport(host, args), kStatusUsage) << c.what;
+      EXPECT_EQ(LastLine(host), "Target report would overwrite " + target) << c.what;
+      EXPECT_EQ(host.Files.size(), 2u) << c.what;
+      EXPECT_TRUE(host.Files[target] == c.bytes) << c.what;
+      EXPECT_FALSE(host.LockHeld());
+    }
+  }
+}
+
+// A converted report, or any other file, is replaced as before.
+TEST(NameFiles, TargetThatIsNoSourceReportIsReplaced) {
+  const std::string report = Report("Alpha", 0);
+  const std::optional<std::string> converted = ConvertBytes(Report("Alpha", 3)).Target;
+  ASSERT_TRUE(converted);
+  const std::string want = *ConvertBytes(report).Target;
+  for (const std::string& old : {*converted, std::string()}) {
+    InMemoryHost host;
+    host.Files["r.rep"] = report;
+    host.Files["out.rep"] = old;
+    ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}, {.RandomSeed = 1}), 0);
+    EXPECT_TRUE(host.Files["out.rep"] == want);
+  }
 }
 
 TEST(NameFiles, TargetOrSourceAtOneOfTheMapsNames) {
@@ -164,8 +230,8 @@ TEST(NameFiles, LinkedMapIsReadAndReplacedWhereItLeads) {
   host.Files["../shared/Alpha.map"] = kMap;
   host.Links["Alpha.map"] = "../shared/Alpha.map";
   ASSERT_EQ(ConvertReport(host, {"r.rep", "out.rep"}), 0);
-  EXPECT_EQ(host.Log[1], "lock ../shared/Alpha.map.lock");
-  EXPECT_EQ(host.Log[4], "replace ../shared/Alpha.map");
+  EXPECT_EQ(host.Log[2], "lock ../shared/Alpha.map.lock");
+  EXPECT_EQ(host.Log[5], "replace ../shared/Alpha.map");
   EXPECT_EQ(host.Files.count("Alpha.map"), 0u);
 }
 

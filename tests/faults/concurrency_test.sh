@@ -130,7 +130,7 @@ for my $i (1 .. $runs) {
   for my $line (@console[2 .. $#console - 1]) {
     if ($line eq "Waiting for another run on Alpha.map") { $waits++ }
     elsif ($line eq "Getting planet positions") { push @builders, $i }
-    elsif ($line !~ /^(It is recommended|To stop and switch|\d+$)/) { push @bad, "run $i: console line '$line'" }
+    elsif ($line !~ /^(No map file Alpha\.map yet: the map is built from this report\.$|It is recommended|To stop and switch|\d+$)/) { push @bad, "run $i: console line '$line'" }
   }
   open my $t, "<", "$dir/out$i.rep" or do { push @bad, "run $i: no target"; next };
   local $/; my $target = <$t>;

@@ -114,9 +114,10 @@ TEST(ConvertReport, KeyAtTheMapPromptOfALaterTurn) {
     const orv2kvar::ConvertResult result = orv2kvar::ConvertReport(request);
     EXPECT_TRUE(result.KeyRead);
     EXPECT_EQ(result.Status, c.Status);
-    ASSERT_GE(result.Console.size(), 5u);
+    ASSERT_GE(result.Console.size(), 6u);
     EXPECT_EQ(result.Console[2], "Getting planet positions");
-    EXPECT_EQ(result.Console[4], "To stop and switch reports now press ESC");
+    EXPECT_EQ(result.Console[3], "No map file Alpha.map yet: the map is built from this report.");
+    EXPECT_EQ(result.Console[5], "To stop and switch reports now press ESC");
     EXPECT_EQ(result.Console.back(), c.Last);
     // ESC stops before anything is written; any other answer builds the map.
     EXPECT_EQ(result.Target.has_value(), c.Status == 0);
