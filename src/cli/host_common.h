@@ -16,19 +16,21 @@ namespace orv {
 
 inline std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-// Reads what `read_chunk` hands over, up to one byte past `max_bytes`, into
-// `bytes`. `read_chunk(buffer, size)` returns the bytes read, 0 at the end, or
-// -1 with errno set. A file whose size is known (`size_hint`) is read into one
+// Reads what `read_chunk` hands over, up to one byte past the limit's
+// MaxBytes (kTooLarge), into `bytes`; with StartOnly, up to MaxBytes, which
+// are then all of `bytes`. `read_chunk(buffer, size)` returns the bytes read,
+// 0 at the end, or -1 with errno set. A file whose size is known (`size_hint`) is read into one
 // buffer of that size and a byte. Anything else (a pipe) is read in blocks
 // that grow up to 64 MiB, joined into `bytes` at the end: a pipe that runs
 // past the limit costs the limit and is never copied, and no buffer is larger
 // than the limit and a byte.
 template <typename ReadChunk>
-Host::ReadResult ReadUpTo(std::size_t max_bytes, std::size_t size_hint, std::string& bytes,
+Host::ReadResult ReadUpTo(const Host::ReadLimits& limits, std::size_t size_hint, std::string& bytes,
                           std::string& reason, ReadChunk read_chunk) {
   constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
   constexpr std::size_t kLargestBlock = std::size_t{1} << 26;
-  const std::size_t room = max_bytes + 1;
+  const std::size_t max_bytes = limits.MaxBytes;
+  const std::size_t room = limits.StartOnly ? max_bytes : max_bytes + 1;
   std::vector<std::string> blocks;
   std::size_t total = 0;
   std::size_t used = 0;  // of the last block
@@ -50,7 +52,8 @@ Host::ReadResult ReadUpTo(std::size_t max_bytes, std::size_t size_hint, std::str
     used += static_cast<std::size_t>(got);
     total += static_cast<std::size_t>(got);
   }
-  if (total >= room) return Host::ReadResult::kTooLarge;
+  if (total >= room && !limits.StartOnly) return Host::ReadResult::kTooLarge;
+  if (blocks.empty()) return Host::ReadResult::kOk;  // a start of no bytes
   blocks.back().resize(used);
   if (blocks.size() == 1) {
     bytes = std::move(blocks.back());

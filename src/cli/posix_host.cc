@@ -98,20 +98,19 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
     result = ReadResult::kNotRegular;
   } else if (S_ISREG(info.st_mode)) {
     // A file too large is known by its size, before a byte of it is read.
-    if (static_cast<unsigned long long>(info.st_size) > limits.MaxBytes) {
+    if (static_cast<unsigned long long>(info.st_size) > limits.MaxBytes && !limits.StartOnly) {
       result = ReadResult::kTooLarge;
     }
     size_hint = static_cast<std::size_t>(info.st_size);
   }
   if (result == ReadResult::kOk) {
-    result =
-        ReadUpTo(limits.MaxBytes, size_hint, bytes, reason, [fd](char* buffer, std::size_t size) {
-          ssize_t got;
-          do {
-            got = read(fd, buffer, size);
-          } while (got < 0 && errno == EINTR);
-          return static_cast<long>(got);
-        });
+    result = ReadUpTo(limits, size_hint, bytes, reason, [fd](char* buffer, std::size_t size) {
+      ssize_t got;
+      do {
+        got = read(fd, buffer, size);
+      } while (got < 0 && errno == EINTR);
+      return static_cast<long>(got);
+    });
   }
   close(fd);
   return result;

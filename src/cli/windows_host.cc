@@ -334,7 +334,7 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file, &size)) {
       // A file too large is known by its size, before a byte of it is read.
-      if (static_cast<unsigned long long>(size.QuadPart) > limits.MaxBytes) {
+      if (static_cast<unsigned long long>(size.QuadPart) > limits.MaxBytes && !limits.StartOnly) {
         result = ReadResult::kTooLarge;
       }
       size_hint = static_cast<std::size_t>(size.QuadPart);
@@ -343,16 +343,15 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
     result = ReadResult::kNotRegular;
   }
   if (result == ReadResult::kOk) {
-    result =
-        ReadUpTo(limits.MaxBytes, size_hint, bytes, reason, [file](char* buffer, std::size_t size) {
-          DWORD got = 0;
-          const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
-          if (::ReadFile(file, buffer, ask, &got, nullptr)) return static_cast<long>(got);
-          const DWORD error = GetLastError();
-          if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0L;
-          errno = WindowsErrno(error);
-          return -1L;
-        });
+    result = ReadUpTo(limits, size_hint, bytes, reason, [file](char* buffer, std::size_t size) {
+      DWORD got = 0;
+      const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+      if (::ReadFile(file, buffer, ask, &got, nullptr)) return static_cast<long>(got);
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0L;
+      errno = WindowsErrno(error);
+      return -1L;
+    });
   }
   CloseHandle(file);
   return result;
