@@ -1,10 +1,12 @@
 // The parts of the system host that are the same on every system.
 #include "cli/host_common.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
 #include "cli/system_host.h"
+#include "core/run.h"
 
 namespace orv {
 
@@ -28,6 +30,17 @@ bool SystemHost::CloseTarget(std::string& reason) {
   if (!ok) reason = SystemReason(errno);
   target_ = nullptr;
   return ok;
+}
+
+int SystemHost::FinalStatus(int status) {
+  std::fflush(console_);
+  if (std::ferror(console_) && console_error_ == 0) console_error_ = EIO;
+  if (status != 0 || console_error_ == 0) return status;
+  if (console_ == stdout) {
+    std::fprintf(stderr, "Cannot write console output: %s\n", SystemReason(console_error_).c_str());
+    std::fflush(stderr);
+  }
+  return kStatusIoErr;
 }
 
 unsigned long long SystemHost::TimeOfDay() {
