@@ -11,7 +11,8 @@
 namespace orv {
 
 SystemHost::~SystemHost() {
-  if (target_ != nullptr) std::fclose(target_);
+  std::string reason;
+  CloseTarget(reason);
   UnlockFile();
 }
 
@@ -26,7 +27,9 @@ bool SystemHost::AppendTarget(std::string_view bytes, std::string& reason) {
 
 bool SystemHost::CloseTarget(std::string& reason) {
   if (target_ == nullptr) return true;
-  const bool ok = std::fclose(target_) == 0;
+  // The standard output stays open: only what it holds is handed on.
+  const bool ok = target_ == stdout ? std::fflush(stdout) == 0 && !std::ferror(stdout)
+                                    : std::fclose(target_) == 0;
   if (!ok) reason = SystemReason(errno);
   target_ = nullptr;
   return ok;

@@ -122,10 +122,11 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
   const int flags = O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0);
   const bool standard_input = name == "-";
   stdin_used_ = stdin_used_ || standard_input;
-  int fd;
-  do {
-    fd = standard_input ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
+  // The standard input is read as it is, never closed: the WebAssembly
+  // build's file system can neither copy nor look at it.
+  int fd = STDIN_FILENO;
+  while (!standard_input && (fd = open(name.c_str(), flags)) < 0 && errno == EINTR) {
+  }
   if (fd < 0) {
     reason = SystemReason(errno);
     return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
@@ -135,7 +136,7 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
   std::size_t size_hint = 0;
   if (fstat(fd, &info) != 0) {
     reason = SystemReason(errno);
-    result = ReadResult::kError;
+    if (!standard_input) result = ReadResult::kError;
   } else if (S_ISDIR(info.st_mode)) {
     reason = SystemReason(EISDIR);
     result = ReadResult::kCannotOpen;
@@ -158,7 +159,7 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
           return static_cast<long>(got);
         });
   }
-  close(fd);
+  if (!standard_input) close(fd);
   return result;
 }
 
@@ -369,10 +370,15 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
     reason = SystemReason(EBADF);
     return false;
   }
+  if (standard_output) {
+    // Written through the stream itself, which the console has left.
+    target_ = stdout;
+    std::setvbuf(target_, nullptr, _IONBF, 0);
+    return true;
+  }
   int fd;
   do {
-    fd = standard_output ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
-                         : open(name.c_str(), flags, 0666);
+    fd = open(name.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     reason = follow_links || errno != ENXIO ? SystemReason(errno) : "not a regular file";
