@@ -10,6 +10,7 @@
 
 #include "convert/convert.h"
 #include "convert/in_memory.h"
+#include "support/crlf.h"
 
 namespace orv {
 namespace {
@@ -126,19 +127,26 @@ const std::string kBannerLines =
     "Rep-converter Orvane v3.5x/VX -> Orvane KVAR\n" + std::string(kVersionLine) + "\n";
 
 TEST(ConvertReport, UsageErrorsReadAndWriteNothing) {
-  const std::pair<Args, std::string> cases[] = {
-      {{"-h"}, "Unknown option -h; see orv2kvar --help"},
-      {{"-q", "--seed", "1", "-V", "turn0.rep"}, "Unknown option -V; see orv2kvar --help"},
+  const struct {
+    Args In;
+    int Status;
+    std::string Line;
+  } cases[] = {
+      {{"-h"}, kStatusUsage, "Unknown option -h; see orv2kvar --help"},
+      {{"-q", "--seed", "1", "-V", "turn0.rep"},
+       kStatusUsage,
+       "Unknown option -V; see orv2kvar --help"},
       {{"--seed", "x", "turn0.rep"},
+       kStatusUsage,
        "Seed must be a number from 0 to 4294967295, not x; see orv2kvar --help"},
       {{"-C", "game", "-C", "missing", "turn0.rep"},
+       kStatusNoInput,
        "Cannot enter directory missing: No such file or directory"},
   };
-  for (const auto& [args, error] : cases) {
+  for (const auto& [args, want_status, error] : cases) {
     Folder host;
     host.Files["turn0.rep"] = Example("turn0.rep");
-    const int status = ConvertReport(host, args);
-    EXPECT_EQ(status, args[1] == "game" ? kStatusNoInput : kStatusUsage) << error;
+    EXPECT_EQ(ConvertReport(host, args), want_status) << error;
     // The banner as for the usage line, unless -q came first.
     EXPECT_EQ(host.ConsoleText(), (args[0] == "-q" ? "" : kBannerLines) + error + "\n");
     EXPECT_TRUE(host.Log.empty()) << error;
@@ -189,20 +197,40 @@ TEST(ConvertReport, QuietPrintsOnlyAFailure) {
   EXPECT_EQ(failing.ConsoleText(), "Ok\n");
 }
 
+// Own groups in space without an O column: each gets a number drawn from
+// the map's seven planets.
+std::string OwnGroupsInSpace() {
+  std::string planets;
+  for (int k = 1; k <= 7; ++k) {
+    const std::string n = std::to_string(k);
+    planets += n + " " + n + " " + n + " 0 0\n";
+  }
+  const std::string dashes(80, '-');
+  return WithCrLf(
+      "Orvane game Alpha turn 0 Report for Humans\n\n\t\tStatus of Players\n\n"
+      "N D W S C P I # R\nHumans 3 2 1 1 2000 1500 9 Peace\n\n"
+      "\t\tUninhabited Planets\n\nN X Y S R\n" +
+      planets +
+      "\n\t\tYour Groups\n\nG # T D W S C T Q D R\n"
+      "1 2 Hawk 1 2 3 0 - 0 5 P1\n2 3 Drone 1 0 0 0 - 0 2 P2\n"
+      "3 1 Scout 4 1 1 0 - 0 6 P3\n4 2 Drone 1 0 0 0 - 0 2 P4\n\n" +
+      dashes + "\n\n" + dashes + "\nSize: 200.00\n");
+}
+
 TEST(ConvertReport, SeedFixesTheDrawnPlanetNumbers) {
   auto convert = [](const Args& args, unsigned long long clock) {
     Folder host;
     host.Clock = clock;
-    host.Files["turn0.rep"] = Example("turn0.rep");
-    host.Files["turn1.rep"] = Example("turn1.rep");
-    EXPECT_EQ(ConvertReport(host, {"turn0.rep"}), 0);
+    host.Files["r.rep"] = OwnGroupsInSpace();
     EXPECT_EQ(ConvertReport(host, args), 0);
-    return host.Files["Human001.rep"];
+    return host.Files["Human000.rep"];
   };
-  const std::string seven = convert({"--seed", "7", "turn1.rep"}, 1);
-  EXPECT_EQ(convert({"--seed=7", "turn1.rep"}, 2), seven);
-  EXPECT_NE(convert({"--seed", "8", "turn1.rep"}, 1), seven);
-  EXPECT_NE(seven.find(" In_Space"), std::string::npos);
+  const std::string seven = convert({"--seed", "7", "r.rep"}, 1);
+  EXPECT_EQ(convert({"--seed=7", "r.rep"}, 2), seven);
+  EXPECT_NE(convert({"--seed", "8", "r.rep"}, 1), seven);
+  // splitmix64 from 7, four draws from 1..7: 3, 4, 1, 4.
+  EXPECT_NE(seven.find("1 2 Hawk 1 2 3 0 - 0 5 #3 P1 0 0 - In_Space"), std::string::npos) << seven;
+  EXPECT_NE(seven.find("4 2 Drone 1 0 0 0 - 0 2 #4 P4 0 0 - In_Space"), std::string::npos);
 }
 
 // "-" is the standard streams, whatever a file called "-" is or leads to.
