@@ -248,10 +248,16 @@ TEST(ConvertReport, StandardStreamsAreNoNames) {
   EXPECT_FALSE(source.ConsoleMoved);
   EXPECT_EQ(source.Console.back(), "File not found");
 
-  Folder big;
-  big.Files["-"] = std::string((std::size_t{1} << 30) + 1, 'x');
-  EXPECT_EQ(ConvertReport(big, {"-"}), kStatusIoErr);
-  EXPECT_EQ(big.Console.back(), "Cannot read source report standard input: larger than 1 GiB");
+  // The console names it so when reading it fails.
+  struct BrokenInput : Folder {
+    ReadResult ReadFile(const std::string&, const ReadLimits&, std::string&,
+                        std::string& reason) override {
+      reason = "Input/output error";
+      return ReadResult::kError;
+    }
+  } broken;
+  EXPECT_EQ(ConvertReport(broken, {"-"}), kStatusIoErr);
+  EXPECT_EQ(broken.Console.back(), "Cannot read source report standard input: Input/output error");
 }
 
 TEST(ConvertReport, DirectoriesAreEnteredInOrderBeforeTheSourceIsRead) {
