@@ -59,8 +59,8 @@ SystemHost::SystemHost() {
 #if !defined(__EMSCRIPTEN__)
   // A standard stream that was closed when the program started is opened on
   // /dev/null, so that no file the run opens takes its number: the console
-  // would be written into the target report or the lock. The console that
-  // is not there counts as one that cannot be written.
+  // would be written into the target report or the lock. A console line
+  // printed to the standard output that is not there is one that is lost.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int null = open("/dev/null", O_RDWR);
@@ -68,15 +68,13 @@ SystemHost::SystemHost() {
       dup2(null, fd);
       close(null);
     }
-    if (fd == STDOUT_FILENO) {
-      stdout_closed_ = true;
-      ConsoleFailed(EBADF);
-    }
+    if (fd == STDOUT_FILENO) stdout_closed_ = true;
   }
 #endif
 }
 
 void SystemHost::PrintLine(std::string_view line) {
+  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
   const bool ok =
       (line.empty() || std::fwrite(line.data(), 1, line.size(), console_) == line.size()) &&
       std::fputc('\n', console_) != EOF && std::fflush(console_) == 0;

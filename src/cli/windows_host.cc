@@ -281,7 +281,6 @@ SystemHost::SystemHost() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == INVALID_HANDLE_VALUE || output == nullptr || _fileno(stdout) < 0) {
     stdout_closed_ = true;
-    ConsoleFailed(EBADF);
   }
 }
 
@@ -302,6 +301,7 @@ std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
 }
 
 void SystemHost::PrintLine(std::string_view line) {
+  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
   // A real console shows the line in the names' own letters; anything else
   // (a pipe, a file) gets its bytes, as on every system.
   DWORD mode = 0;

@@ -368,8 +368,9 @@ int ConvertReport(Host& host, const std::vector<std::string>& args, const Conver
     if (command.SourceMayBeOption && host.Lookup(files[0]) == Host::EntryType::kNone) {
       FailWith(kStatusUsage, UnknownOptionText(files[0]));
     }
-    if (!files.empty())
+    if (!files.empty()) {
       out_of_memory = "Out of memory while converting " + SourceShownName(files[0]);
+    }
     run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
     ConvertOrFail(conversion, *run, files);
     return 0;

@@ -35,8 +35,8 @@
 #   skip_on_wine  when present, the reason the case cannot run under Wine; the
 #                 case is then skipped (exit status 77) when PROGRAM starts
 #                 with wine or wine64, or ORV_E2E_WINE=1
-#   skip_on_node  the same for the WebAssembly program, when PROGRAM starts
-#                 with node
+#   skip_on_node  the same for the WebAssembly program, when PROGRAM's file
+#                 ends in .js
 # PROGRAM may be several words (say "wine orv2kvar.exe", "node orv2kvar.js"),
 # the last one the program's file; ORV_RUNNER_PREFIX is put in front of it too.
 set -u
@@ -60,8 +60,11 @@ if [ -f "$case_dir/skip_on_wine" ]; then
   fi
 fi
 if [ -f "$case_dir/skip_on_node" ]; then
-  read -r first_word _ <<< "$program"
-  if [ "${first_word##*/}" = node ]; then
+  case "$program_file" in
+    *.js) on_node=1 ;;
+    *) on_node=0 ;;
+  esac
+  if [ "$on_node" = 1 ]; then
     echo "skipped: $(tr '\n' ' ' < "$case_dir/skip_on_node" | sed 's/ *$//')"
     exit 77
   fi
