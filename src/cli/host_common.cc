@@ -1,15 +1,18 @@
 // The parts of the system host that are the same on every system.
 #include "cli/host_common.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
 #include "cli/system_host.h"
+#include "core/run.h"
 
 namespace orv {
 
 SystemHost::~SystemHost() {
-  if (target_ != nullptr) std::fclose(target_);
+  std::string reason;
+  CloseTarget(reason);
   UnlockFile();
 }
 
@@ -24,10 +27,23 @@ bool SystemHost::AppendTarget(std::string_view bytes, std::string& reason) {
 
 bool SystemHost::CloseTarget(std::string& reason) {
   if (target_ == nullptr) return true;
-  const bool ok = std::fclose(target_) == 0;
+  // The standard output stays open: only what it holds is handed on.
+  const bool ok = target_ == stdout ? std::fflush(stdout) == 0 && !std::ferror(stdout)
+                                    : std::fclose(target_) == 0;
   if (!ok) reason = SystemReason(errno);
   target_ = nullptr;
   return ok;
+}
+
+int SystemHost::FinalStatus(int status) {
+  std::fflush(console_);
+  if (std::ferror(console_) && console_error_ == 0) console_error_ = EIO;
+  if (status != 0 || console_error_ == 0) return status;
+  if (console_ == stdout) {
+    std::fprintf(stderr, "Cannot write console output: %s\n", SystemReason(console_error_).c_str());
+    std::fflush(stderr);
+  }
+  return kStatusIoErr;
 }
 
 unsigned long long SystemHost::TimeOfDay() {

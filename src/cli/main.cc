@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/system_host.h"
+#include "convert/command_line.h"
 #include "convert/convert.h"
 
 namespace {
@@ -16,12 +17,13 @@ constexpr int kStatusOutOfMemory = 74;
 
 // What the program says when memory runs out before a run can say more.
 const char* out_of_memory_line = "Out of memory";
+std::FILE* console = stdout;  // stderr when the target is the standard output
 orv::Host* running_host = nullptr;
 
 void SayOutOfMemory() {
-  std::fputs(out_of_memory_line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputs(out_of_memory_line, console);
+  std::fputc('\n', console);
+  std::fflush(console);
 }
 
 // Called when an allocation fails. A run ends through std::bad_alloc, with
@@ -49,18 +51,26 @@ int main(int argc, char** argv) {
   // instead of the signal ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+  // A reader of the console or of the target on the standard output that
+  // goes away makes writing fail (exit 74) instead of ending the run
+  // half-way without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::string line;
   try {
     orv::SystemHost host;
     const std::vector<std::string> args = orv::SystemHost::Arguments(argc, argv);
-    if (!args.empty()) {
-      line = "Out of memory while converting " + args[0];
+    const orv::CommandLine command = orv::ParseCommandLine(args);
+    if (!command.Files.empty()) {
+      line = "Out of memory while converting " + orv::SourceShownName(command.Files[0]);
       out_of_memory_line = line.c_str();
     }
+    if (command.Files.size() >= 2 && command.Files[1] == orv::kStandardStream) console = stderr;
     running_host = &host;
     const int status = orv::ConvertReport(host, args);
     running_host = nullptr;
-    return status;
+    return host.FinalStatus(status);
   } catch (const std::bad_alloc&) {
     // Only before the run begins: the run itself ends with its own line.
     SayOutOfMemory();

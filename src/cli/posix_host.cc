@@ -28,6 +28,24 @@ void SplitPlace(const std::filesystem::path& path, std::filesystem::path& folder
   final_name = path.filename().string();
 }
 
+// One key press from the terminal `fd`, without echo and without Enter.
+int ReadTerminalKey(int fd) {
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return -1;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+  unsigned char c = 0;
+  ssize_t got;
+  do {
+    got = read(fd, &c, 1);
+  } while (got < 0 && errno == EINTR);
+  tcsetattr(fd, TCSANOW, &saved);
+  return got == 1 ? c : -1;
+}
+
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sa {
   }, sb{};
@@ -37,30 +55,53 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 
 }  // namespace
 
-SystemHost::SystemHost() = default;
+SystemHost::SystemHost() {
+#if !defined(__EMSCRIPTEN__)
+  // A standard stream that was closed when the program started is opened on
+  // /dev/null, so that no file the run opens takes its number: the console
+  // would be written into the target report or the lock. A console line
+  // printed to the standard output that is not there is one that is lost.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+    if (fd == STDOUT_FILENO) stdout_closed_ = true;
+  }
+#endif
+}
 
 void SystemHost::PrintLine(std::string_view line) {
-  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
+  const bool ok =
+      (line.empty() || std::fwrite(line.data(), 1, line.size(), console_) == line.size()) &&
+      std::fputc('\n', console_) != EOF && std::fflush(console_) == 0;
+  if (!ok) ConsoleFailed(errno != 0 ? errno : EIO);
+}
+
+void SystemHost::ConsoleToErrorStream() { console_ = stderr; }
+
+bool SystemHost::EnterDirectory(const std::string& folder, std::string& reason) {
+  if (chdir(folder.c_str()) == 0) return true;
+  reason = SystemReason(errno);
+  return false;
 }
 
 int SystemHost::ReadKey() {
-  std::fflush(stdout);
-  unsigned char c = 0;
-  if (isatty(STDIN_FILENO)) {
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-      termios raw = saved;
-      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
-      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-      ssize_t got = read(STDIN_FILENO, &c, 1);
-      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-      return got == 1 ? c : -1;
-    }
+  std::fflush(console_);
+  // The report came on the standard input: the key comes from the terminal,
+  // when there is one, and otherwise input has ended.
+  if (stdin_used_) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return -1;
+    const int key = ReadTerminalKey(tty);
+    close(tty);
+    return key;
   }
+  if (isatty(STDIN_FILENO)) return ReadTerminalKey(STDIN_FILENO);
+  unsigned char c = 0;
   ssize_t got;
   do {
     got = read(STDIN_FILENO, &c, 1);
@@ -77,10 +118,13 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
   // A FIFO at the map's name would block a plain open until a writer comes;
   // without waiting it opens at once and is then refused as not regular.
   const int flags = O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0);
-  int fd;
-  do {
-    fd = open(name.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
+  const bool standard_input = name == "-";
+  stdin_used_ = stdin_used_ || standard_input;
+  // The standard input is read as it is, never closed: the WebAssembly
+  // build's file system can neither copy nor look at it.
+  int fd = STDIN_FILENO;
+  while (!standard_input && (fd = open(name.c_str(), flags)) < 0 && errno == EINTR) {
+  }
   if (fd < 0) {
     reason = SystemReason(errno);
     return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
@@ -90,7 +134,7 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
   std::size_t size_hint = 0;
   if (fstat(fd, &info) != 0) {
     reason = SystemReason(errno);
-    result = ReadResult::kError;
+    if (!standard_input) result = ReadResult::kError;
   } else if (S_ISDIR(info.st_mode)) {
     reason = SystemReason(EISDIR);
     result = ReadResult::kCannotOpen;
@@ -112,7 +156,7 @@ Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits&
       return static_cast<long>(got);
     });
   }
-  close(fd);
+  if (!standard_input) close(fd);
   return result;
 }
 
@@ -318,6 +362,17 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
   // and emptied only once it is known to be a regular file.
   const int flags = follow_links ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
                                  : O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const bool standard_output = name == "-" && follow_links;
+  if (standard_output && stdout_closed_) {
+    reason = SystemReason(EBADF);
+    return false;
+  }
+  if (standard_output) {
+    // Written through the stream itself, which the console has left.
+    target_ = stdout;
+    std::setvbuf(target_, nullptr, _IONBF, 0);
+    return true;
+  }
   int fd;
   do {
     fd = open(name.c_str(), flags, 0666);

@@ -20,6 +20,7 @@ class SystemHost : public Host {
   static std::vector<std::string> Arguments(int argc, char** argv);
 
   void PrintLine(std::string_view line) override;
+  void ConsoleToErrorStream() override;
   int ReadKey() override;
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
@@ -34,9 +35,24 @@ class SystemHost : public Host {
   bool AppendTarget(std::string_view bytes, std::string& reason) override;
   bool CloseTarget(std::string& reason) override;
   unsigned long long TimeOfDay() override;
+  bool EnterDirectory(const std::string& folder, std::string& reason) override;
+
+  // The exit status of a run that ended with `status`, once everything else
+  // is done: a run that went well, but whose console could not be written
+  // (a closed pipe, a full disk, a closed standard output), ends with 74,
+  // saying so on the standard error when the console was the standard output.
+  int FinalStatus(int status);
 
  private:
+  void ConsoleFailed(int error) {
+    if (console_error_ == 0) console_error_ = error;
+  }
+
   std::FILE* target_ = nullptr;
+  std::FILE* console_ = stdout;  // stderr once the target is the standard output
+  int console_error_ = 0;        // errno of the first console line that was lost
+  bool stdout_closed_ = false;   // the program was started without a standard output
+  bool stdin_used_ = false;      // the source report was read from the standard input
   // The lock held: its file descriptor, or on Windows its handle; -1 for none.
   std::intptr_t lock_ = -1;
   std::string lock_name_;

@@ -252,6 +252,20 @@ bool WriteAllTo(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+// A duplicate of a standard handle, which the caller closes; none when the
+// program was started without it.
+HANDLE DuplicateStandard(DWORD which) {
+  const HANDLE standard = GetStdHandle(which);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (standard == INVALID_HANDLE_VALUE || standard == nullptr ||
+      !DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return copy;
+}
+
 }  // namespace
 
 SystemHost::SystemHost() {
@@ -260,7 +274,14 @@ SystemHost::SystemHost() {
   // read byte for byte too, so that a redirected CR or Ctrl-Z reaches the
   // key prompt as it is.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  // Started without a standard output: the console is lost, and the
+  // standard output is no target.
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == INVALID_HANDLE_VALUE || output == nullptr || _fileno(stdout) < 0) {
+    stdout_closed_ = true;
+  }
 }
 
 std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
@@ -280,24 +301,48 @@ std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
 }
 
 void SystemHost::PrintLine(std::string_view line) {
+  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
   // A real console shows the line in the names' own letters; anything else
   // (a pipe, a file) gets its bytes, as on every system.
   DWORD mode = 0;
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE output = GetStdHandle(console_ == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
-    std::fflush(stdout);
+    std::fflush(console_);
     const std::wstring wide = Wide(line) + L"\n";
     DWORD written = 0;
-    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    if (!WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+      ConsoleFailed(WindowsErrno(GetLastError()));
+    }
     return;
   }
-  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  const bool ok =
+      (line.empty() || std::fwrite(line.data(), 1, line.size(), console_) == line.size()) &&
+      std::fputc('\n', console_) != EOF && std::fflush(console_) == 0;
+  if (!ok) ConsoleFailed(errno != 0 ? errno : EIO);
+}
+
+void SystemHost::ConsoleToErrorStream() { console_ = stderr; }
+
+bool SystemHost::EnterDirectory(const std::string& folder, std::string& reason) {
+  if (!folder.empty() && SetCurrentDirectoryW(Wide(folder).c_str())) return true;
+  reason = folder.empty() ? SystemReason(ENOENT) : WindowsReason(GetLastError());
+  return false;
 }
 
 int SystemHost::ReadKey() {
-  std::fflush(stdout);
+  std::fflush(console_);
+  // The report came on the standard input: the key comes from the console,
+  // when there is one, and otherwise input has ended.
+  if (stdin_used_) {
+    const HANDLE console =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return -1;
+    DWORD console_mode = 0;
+    const bool real = GetConsoleMode(console, &console_mode) != 0;
+    CloseHandle(console);
+    return real ? _getch() : -1;
+  }
   // _isatty holds for every character device, NUL among them; only a real
   // console has a console mode, and only then is there a key to wait for.
   DWORD mode = 0;
@@ -310,15 +355,18 @@ int SystemHost::ReadKey() {
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                       std::string& bytes, std::string& reason) {
   const std::wstring wide = Wide(name);
-  const EntryType type = name.empty() ? EntryType::kNone : LookupWide(wide);
+  const bool standard_input = name == "-";
+  stdin_used_ = stdin_used_ || standard_input;
+  const EntryType type = name.empty() || standard_input ? EntryType::kNone : LookupWide(wide);
   if (type == EntryType::kDirectory) {
     reason = SystemReason(EISDIR);
     return ReadResult::kCannotOpen;
   }
   // A FIFO is never opened where only a regular file will do: it would wait.
   if (limits.RegularOnly && type == EntryType::kOther) return ReadResult::kNotRegular;
-  const HANDLE file = name.empty()
-                          ? INVALID_HANDLE_VALUE
+  const HANDLE file = name.empty() ? INVALID_HANDLE_VALUE
+                      : standard_input
+                          ? DuplicateStandard(STD_INPUT_HANDLE)
                           : CreateFileW(wide.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -521,7 +569,10 @@ void SystemHost::UnlockFile() {
 bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::string& reason) {
   const std::wstring wide = Wide(name);
   HANDLE file = INVALID_HANDLE_VALUE;
-  if (follow_links) {
+  if (follow_links && name == "-") {
+    file = stdout_closed_ ? INVALID_HANDLE_VALUE : DuplicateStandard(STD_OUTPUT_HANDLE);
+    if (file == INVALID_HANDLE_VALUE) reason = SystemReason(EBADF);
+  } else if (follow_links) {
     file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) reason = WindowsReason(GetLastError());

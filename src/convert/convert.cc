@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "convert/command_line.h"
 #include "planets/planets.h"
 #include "sections/sections.h"
 #include "text/console_text.h"
@@ -61,15 +62,20 @@ class Conversion : public RunOutlet {
   Host& Io;
   std::string SourceName;
   std::string TargetName;
-  std::string MapName;  // GAME.map, as the console names it
-  std::string MapFile;  // the file MapName leads to, through symbolic links
-  std::string MapTemp;  // the new map, written beside MapFile before it replaces it
-  std::string MapLock;  // the lock a run holds while it owns the map
+  std::string SourceShown;  // the names as the console gives them ("-" is
+  std::string TargetShown;  // "standard input" or "standard output")
+  std::string MapName;      // GAME.map, as the console names it
+  std::string MapFile;      // the file MapName leads to, through symbolic links
+  std::string MapTemp;      // the new map, written beside MapFile before it replaces it
+  std::string MapLock;      // the lock a run holds while it owns the map
 
-  void Say(std::string_view line) { Io.PrintLine(line); }
+  // A line of a run that goes well; --quiet leaves them out.
+  void Say(std::string_view line) {
+    if (!options_.Quiet) Io.PrintLine(line);
+  }
 
   [[noreturn]] void TargetFailed(const std::string& reason) const {
-    FailWith(kStatusIoErr, "Cannot write target report " + TargetName + ": " + reason);
+    FailWith(kStatusIoErr, "Cannot write target report " + TargetShown + ": " + reason);
   }
 
   void WriteTarget(std::string_view bytes) override {
@@ -95,7 +101,7 @@ class Conversion : public RunOutlet {
 
 // The console lines of a file that cannot be used, each written here once.
 [[noreturn]] void CannotReadSource(const Conversion& c, std::string_view why) {
-  FailWith(kStatusIoErr, "Cannot read source report " + c.SourceName + ": " + std::string(why));
+  FailWith(kStatusIoErr, "Cannot read source report " + c.SourceShown + ": " + std::string(why));
 }
 [[noreturn]] void CannotReadMap(const Conversion& c, std::string_view why) {
   FailWith(kStatusIoErr, "Cannot read map file " + c.MapName + ": " + std::string(why));
@@ -179,6 +185,7 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   const bool name_made = args.size() < 2;
   if (!name_made) {
     c.TargetName = args[1];
+    c.TargetShown = TargetShownName(c.TargetName);
   } else {
     const std::string prefix = RacePrefix(run.RaceName.View());
     c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
@@ -186,26 +193,32 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
     if (HasUnsafeCharacter(prefix) || IsDeviceName(c.TargetName)) {
       UnsafeName(prefix);
     }
+    c.TargetShown = c.TargetName;
   }
   struct Input {
     const std::string* Name;   // the name the run uses
     const std::string* Shown;  // the name the console line gives
   };
-  const std::string source_file = c.Io.ResolveLinks(c.SourceName);
+  // The standard input and output are no names here: a file called "-"
+  // is neither of them, and is not looked at.
+  const bool source_named = c.SourceName != kStandardStream;
+  const std::string source_file = source_named ? c.Io.ResolveLinks(c.SourceName) : std::string();
   const Input inputs[] = {{&source_file, &c.SourceName},
                           {&c.MapFile, &c.MapName},
                           {&c.MapTemp, &c.MapTemp},
                           {&c.MapLock, &c.MapLock}};
   for (const Input& input : inputs) {
+    if (c.TargetName == kStandardStream || (input.Name == &source_file && !source_named)) continue;
     if (c.TargetName == *input.Shown || c.Io.SamePlace(c.TargetName, *input.Name)) {
       FailWith(kStatusUsage, "Target report would overwrite " + *input.Shown);
     }
   }
-  if (IsPlayersReport(c, c.TargetName)) {
+  // Standard output is no file that could hold a report.
+  if (c.TargetName != kStandardStream && IsPlayersReport(c, c.TargetName)) {
     FailWith(kStatusUsage, "Target report would overwrite " + c.TargetName);
   }
   for (const std::string* written : {&c.MapFile, &c.MapTemp, &c.MapLock}) {
-    if (c.Io.SamePlace(c.SourceName, *written)) {
+    if (source_named && c.Io.SamePlace(c.SourceName, *written)) {
       FailWith(kStatusUsage, "Map file would overwrite " + c.SourceName);
     }
   }
@@ -295,6 +308,7 @@ bool MakePlanetTables(Conversion& c, Run& run) {
 void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args) {
   if (args.empty()) Fail(1);
   c.SourceName = args[0];
+  c.SourceShown = SourceShownName(c.SourceName);
   ReadSource(c, run.Source);
   run.Planets.Clear();
   {
@@ -325,7 +339,7 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
   for (std::int16_t k = 1; k <= run.Planets.Count(); ++k) {
     if (!run.Planets.Seen(k)) c.Say(IntText(k));
   }
-  c.Say("All done, result in " + c.TargetName);
+  c.Say("All done, result in " + c.TargetShown);
 }
 
 // The lines of --help after the banner and the usage line.
@@ -334,25 +348,45 @@ constexpr std::string_view kHelpLines[] = {
     "  <outrep.rep>  the report to write, in the KVAR layout; without it the name",
     "                is the race's first five letters, the turn in three digits",
     "                and .rep",
+    "  -             as <rep.rep>: standard input; as <outrep.rep>: standard output,",
+    "                the console lines then going to standard error (./- is a file)",
     "GAME.map in the current directory is the game's map (GAME being the game's",
     "name in the report's header): built on the game's first run, read and",
     "brought up to date by every complete run.",
     "  orv2kvar --help      this text",
     "  orv2kvar --version   the version",
+    "Options, before <rep.rep>:",
+    "  -C DIR, --directory=DIR  run in folder DIR, as if started there: the map,",
+    "                the made-up target and relative names are taken in it",
+    "  --seed N      draw the random planet numbers from N (0 to 4294967295), not",
+    "                from the clock: one report, map and seed, one target",
+    "  -q, --quiet   print nothing but the line of a failure",
+    "  --            end of the options: the next argument is <rep.rep>",
     "Console messages and exit statuses: see " ORV_MANUAL ".",
 };
 
 }  // namespace
 
 int ConvertReport(Host& host, const std::vector<std::string>& args, const ConvertOptions& options) {
-  Conversion conversion(host, options);
+  const CommandLine command = ParseCommandLine(args);
+  ConvertOptions run_options = options;
+  if (command.RandomSeed) run_options.RandomSeed = command.RandomSeed;
+  run_options.Quiet = options.Quiet || command.Quiet;
+  const std::vector<std::string>& files = command.Files;
+  Conversion conversion(host, run_options);
   std::unique_ptr<Run> run;
   std::string line;
   int status = 0;
-  host.PrintLine(kBanner);
-  host.PrintLine(kVersionLine);
-  if (args.size() == 1 && args[0] == "--version") return 0;
-  if (args.size() == 1 && args[0] == "--help") {
+  // The target on the standard output has it to itself.
+  if (files.size() >= 2 && files[1] == kStandardStream) host.ConsoleToErrorStream();
+  const bool asked =
+      command.What == CommandLine::Action::kHelp || command.What == CommandLine::Action::kVersion;
+  if (!run_options.Quiet || asked) {
+    host.PrintLine(kBanner);
+    host.PrintLine(kVersionLine);
+  }
+  if (command.What == CommandLine::Action::kVersion) return 0;
+  if (command.What == CommandLine::Action::kHelp) {
     host.PrintLine(FailText(1));
     for (std::string_view help : kHelpLines) host.PrintLine(help);
     return 0;
@@ -360,9 +394,22 @@ int ConvertReport(Host& host, const std::vector<std::string>& args, const Conver
   // Made while there is memory for it; the short form needs none.
   std::string out_of_memory = "Out of memory";
   try {
-    if (!args.empty()) out_of_memory = "Out of memory while converting " + args[0];
+    if (command.What == CommandLine::Action::kUsageError) FailWith(kStatusUsage, command.Error);
+    std::string reason;
+    for (const std::string& folder : command.Directories) {
+      if (!host.EnterDirectory(folder, reason)) {
+        FailWith(kStatusNoInput, "Cannot enter directory " + folder + ": " + reason);
+      }
+    }
+    // "-x" is a file when there is one of that name, as it always was.
+    if (command.SourceMayBeOption && host.Lookup(files[0]) == Host::EntryType::kNone) {
+      FailWith(kStatusUsage, UnknownOptionText(files[0]));
+    }
+    if (!files.empty()) {
+      out_of_memory = "Out of memory while converting " + SourceShownName(files[0]);
+    }
     run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
-    ConvertOrFail(conversion, *run, args);
+    ConvertOrFail(conversion, *run, files);
     return 0;
   } catch (RunError& e) {
     status = e.Status;

@@ -61,11 +61,15 @@ struct ConvertOptions {
   // When set, seeds the random planet numbers of own group tables instead of
   // the time of day, so that a test sees a fixed sequence.
   std::optional<std::uint32_t> RandomSeed;
+  // Prints nothing but the line of a failure: no banner, no progress, no
+  // "All done".
+  bool Quiet = false;
 };
 
 // A whole conversion through `host`: the one entry of every host. `args`
-// are the command-line arguments after the program's name. Returns the exit
-// status.
+// are the command-line arguments after the program's name, options among
+// them (convert/command_line.h); a seed or -q there adds to `options`.
+// Returns the exit status.
 int ConvertReport(Host& host, const std::vector<std::string>& args,
                   const ConvertOptions& options = {});
 

@@ -64,7 +64,8 @@ MemoryResult ConvertInMemory(const MemoryInput& input) {
   host.Files[input.SourceName] = input.SourceBytes;
   if (input.Key >= 0) host.Keys.assign(1, static_cast<char>(input.Key));
   host.Clock = input.TimeOfDay;
-  std::vector<std::string> args{input.SourceName};
+  // A file name, whatever it looks like: never an option.
+  std::vector<std::string> args{"--", input.SourceName};
   if (input.TargetName) args.push_back(*input.TargetName);
 
   MemoryResult result;

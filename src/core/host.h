@@ -56,11 +56,17 @@ class Host {
 
   // One console line; the host adds the line end.
   virtual void PrintLine(std::string_view line) = 0;
+  // From now on the console's lines go to the standard error stream, so that
+  // the standard output carries the target report alone. A host with a
+  // console of its own keeps it.
+  virtual void ConsoleToErrorStream() {}
   // One key press without echo or Enter: its byte, or -1 when input has ended.
   virtual int ReadKey() = 0;
 
   // Reads a whole file, or its start (ReadLimits::StartOnly); on anything
-  // but kOk `reason` holds the system's text.
+  // but kOk `reason` holds the system's text. The name "-" is the standard
+  // input, for a host that has one (a file of that name is "./-"); the key is
+  // then read from the terminal.
   virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                               std::string& reason) = 0;
   // Replaces the file `name` with `bytes` as one step: the old content stays
@@ -102,12 +108,22 @@ class Host {
   // anything else (a FIFO, a device) is never waited on; creating fails
   // instead, with "not a regular file" for the latter. Closing a target that
   // is not open does nothing and succeeds.
+  // The name "-" is the standard output, for a host that has one.
   virtual bool CreateTarget(const std::string& name, bool follow_links, std::string& reason) = 0;
   virtual bool AppendTarget(std::string_view bytes, std::string& reason) = 0;
   virtual bool CloseTarget(std::string& reason) = 0;
 
   // Seconds and microseconds of the time of day, for seeding.
   virtual unsigned long long TimeOfDay() = 0;
+
+  // Makes `folder` the current directory, which every relative name is
+  // taken in from then on; false with `reason` when it cannot be entered. A
+  // host without folders has none to enter.
+  virtual bool EnterDirectory(const std::string& folder, std::string& reason) {
+    (void)folder;
+    reason = "there are no folders here";
+    return false;
+  }
 };
 
 // A host that hands every call on to another one: a host that changes or
@@ -119,6 +135,7 @@ class HostWrapper : public Host {
   Host& Target() { return target_; }
 
   void PrintLine(std::string_view line) override { target_.PrintLine(line); }
+  void ConsoleToErrorStream() override { target_.ConsoleToErrorStream(); }
   int ReadKey() override { return target_.ReadKey(); }
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override {
@@ -145,6 +162,9 @@ class HostWrapper : public Host {
   }
   bool CloseTarget(std::string& reason) override { return target_.CloseTarget(reason); }
   unsigned long long TimeOfDay() override { return target_.TimeOfDay(); }
+  bool EnterDirectory(const std::string& folder, std::string& reason) override {
+    return target_.EnterDirectory(folder, reason);
+  }
 
  private:
   Host& target_;

@@ -21,9 +21,11 @@ namespace orv {
 inline constexpr std::string_view kAuthor = "the orv2kvar developers";
 
 // Exit statuses of errors that have no code of the report layout.
-inline constexpr int kStatusUsage = 64;    // the target would overwrite an input
+inline constexpr int kStatusUsage = 64;    // a wrong command line, or a target that
+                                           // would overwrite an input
 inline constexpr int kStatusDataErr = 65;  // a report or map the converter cannot hold
-inline constexpr int kStatusIoErr = 74;    // a file could not be read or written
+inline constexpr int kStatusNoInput = 66;  // the folder to run in cannot be entered
+inline constexpr int kStatusIoErr = 74;    // a file or the console could not be read or written
 
 // Ends a run: the console line to print and the exit status.
 struct RunError {

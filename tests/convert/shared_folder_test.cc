@@ -235,26 +235,5 @@ TEST(NameFiles, LinkedMapIsReadAndReplacedWhereItLeads) {
   EXPECT_EQ(host.Files.count("Alpha.map"), 0u);
 }
 
-TEST(ConvertReport, HelpAndVersionOnlyAsTheOneArgument) {
-  const std::string banner = std::string(kBanner) + "\n" + std::string(kVersionLine) + "\n";
-  InMemoryHost version;
-  EXPECT_EQ(ConvertReport(version, {"--version"}), 0);
-  EXPECT_EQ(version.ConsoleText(), banner);
-
-  InMemoryHost help;
-  EXPECT_EQ(ConvertReport(help, {"--help"}), 0);
-  EXPECT_EQ(help.Console[2], "USAGE orv2kvar.exe <rep.rep> [<outrep.rep>]");
-  EXPECT_NE(help.ConsoleText().find("orv2kvar(1)"), std::string::npos);
-  EXPECT_TRUE(help.Files.empty());
-
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help", "out.rep"}, std::vector<std::string>{"-h"},
-        std::vector<std::string>{"--version=1"}}) {
-    InMemoryHost other;
-    EXPECT_EQ(ConvertReport(other, args), 2) << args[0];
-    EXPECT_EQ(LastLine(other), "File not found");
-  }
-}
-
 }  // namespace
 }  // namespace orv

@@ -11,15 +11,23 @@
 #                 in .lf is a text whose LF line ends become CR LF (the suffix
 #                 is dropped); one ending in .hex is hexadecimal bytes
 #                 (blanks, line ends and "#" comments ignored); anything else
-#                 is copied as it is.
+#                 is copied as it is. A folder becomes a folder, its files
+#                 encoded the same way.
 #   run1/, run2/  one folder per run, in order (or the case folder itself for
 #                 a single run), each with:
 #     args        the command-line arguments, one a line (none when missing)
 #     stdin       the bytes fed on standard input (none when missing)
-#     console     the exact console output, "@VERSION@" standing for VERSION
+#     console     the exact standard output, "@VERSION@" standing for VERSION;
+#                 or console.lf, encoded as under files/ (a target report
+#                 written to the standard output)
+#     stderr      the exact standard error, "@VERSION@" standing for VERSION
+#                 (when missing, it must be empty)
+#     stdout      when present, "closed" (the program starts without a
+#                 standard output) or "full" (/dev/full); nothing is captured
 #     status      the exit status
 #     expect/     files the directory must hold after the run, named and
-#                 encoded as under files/. No other file may appear.
+#                 encoded as under files/, folders too. No other file may
+#                 appear.
 #     as_nobody   when present, the program runs as user nobody (when the
 #                 runner is root), so that permissions hold
 #     setup       when present, a bash script run in the directory first
@@ -27,6 +35,8 @@
 #   skip_on_wine  when present, the reason the case cannot run under Wine; the
 #                 case is then skipped (exit status 77) when PROGRAM starts
 #                 with wine or wine64, or ORV_E2E_WINE=1
+#   skip_on_node  the same for the WebAssembly program, when PROGRAM's file
+#                 ends in .js
 # PROGRAM may be several words (say "wine orv2kvar.exe", "node orv2kvar.js"),
 # the last one the program's file; ORV_RUNNER_PREFIX is put in front of it too.
 set -u
@@ -49,6 +59,16 @@ if [ -f "$case_dir/skip_on_wine" ]; then
     exit 77
   fi
 fi
+if [ -f "$case_dir/skip_on_node" ]; then
+  case "$program_file" in
+    *.js) on_node=1 ;;
+    *) on_node=0 ;;
+  esac
+  if [ "$on_node" = 1 ]; then
+    echo "skipped: $(tr '\n' ' ' < "$case_dir/skip_on_node" | sed 's/ *$//')"
+    exit 77
+  fi
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/orv2kvar-e2e.XXXXXX")
 chmod 755 "$work"
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -59,12 +79,30 @@ failed=0
 . "$(dirname "${BASH_SOURCE[0]}")/fixtures.sh"
 hexdump24() { od -An -v -tx1 -w24 "$1" | sed 's/^ //'; }
 
-if [ -d "$case_dir/files" ]; then
-  for f in "$case_dir"/files/*; do
+# put_files FROM TO: the fixtures under FROM, decoded into the folder TO.
+put_files() {
+  local f
+  for f in "$1"/*; do
     [ -e "$f" ] || continue
-    decode "$f" > "$dir/$(target_name "$f")"
+    if [ -d "$f" ]; then
+      mkdir "$2/${f##*/}" && put_files "$f" "$2/${f##*/}"
+    else
+      decode "$f" > "$2/$(target_name "$f")"
+    fi
   done
-fi
+}
+[ -d "$case_dir/files" ] && put_files "$case_dir/files" "$dir"
+# The names in the directory, one a line: those at its top, and everything
+# inside the folders that files/ or expect/ of the run ($1) hold.
+listing() {
+  local d
+  (cd "$dir" && {
+     ls -A
+     for d in "$case_dir"/files/*/ "$1"/expect/*/; do
+       [ -d "$d" ] && [ -d "$(basename "$d")" ] && find "$(basename "$d")" -mindepth 1
+     done
+   } | LC_ALL=C sort -u)
+}
 
 runs=()
 for r in "$case_dir"/run[0-9]*; do [ -d "$r" ] && runs+=("$r"); done
@@ -77,7 +115,7 @@ for run in "${runs[@]}"; do
     while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done < "$run/args"
   fi
   [ -f "$run/setup" ] && (cd "$dir" && bash "$run/setup")
-  before=$(cd "$dir" && ls -A | sort)
+  before=$(listing "$run")
   stdin=/dev/null
   [ -f "$run/stdin" ] && stdin="$run/stdin"
   cp "$stdin" "$work/stdin"
@@ -95,10 +133,24 @@ for run in "${runs[@]}"; do
   fi
   limit=unlimited
   [ -f "$run/fsize" ] && limit=$(cat "$run/fsize")
+  stdout_mode=
+  [ -f "$run/stdout" ] && stdout_mode=$(cat "$run/stdout")
+  : > "$work/console"
   # shellcheck disable=SC2086
-  (cd "$dir" && ulimit -f "$limit" &&
-     exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
-     < "$work/stdin" > "$work/console" 2> "$work/stderr"
+  case $stdout_mode in
+    closed)
+      (cd "$dir" && ulimit -f "$limit" &&
+         exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
+         < "$work/stdin" >&- 2> "$work/stderr" ;;
+    full)
+      (cd "$dir" && ulimit -f "$limit" &&
+         exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
+         < "$work/stdin" > /dev/full 2> "$work/stderr" ;;
+    *)
+      (cd "$dir" && ulimit -f "$limit" &&
+         exec ${ORV_RUNNER_PREFIX:-} "${prefix[@]}" $run_program "${args[@]}") \
+         < "$work/stdin" > "$work/console" 2> "$work/stderr" ;;
+  esac
   status=$?
 
   want_status=$(cat "$run/status" 2>/dev/null || echo 0)
@@ -106,20 +158,32 @@ for run in "${runs[@]}"; do
     echo "[$name] exit status $status, expected $want_status"; failed=1
   fi
   want_console=$work/want_console
-  if ! sed "s/@VERSION@/$version/g" "$run/console" > "$want_console" ||
-     ! cmp -s "$work/console" "$want_console"; then
-    echo "[$name] console differs (--- expected, +++ actual):"
-    diff -u "$want_console" "$work/console" | tail -n +3; failed=1
+  if [ -f "$run/console.lf" ]; then
+    decode "$run/console.lf" > "$want_console"
+  elif [ -n "$stdout_mode" ] && [ ! -f "$run/console" ]; then
+    : > "$want_console"
+  else
+    sed "s/@VERSION@/$version/g" "$run/console" > "$want_console" || failed=1
   fi
-  if [ -s "$work/stderr" ]; then
+  if ! cmp -s "$work/console" "$want_console"; then
+    echo "[$name] console differs (--- expected, +++ actual):"
+    diff -u <(cat -A "$want_console") <(cat -A "$work/console") | tail -n +3 | head -60; failed=1
+  fi
+  if [ -f "$run/stderr" ]; then
+    if ! cmp -s "$work/stderr" <(sed "s/@VERSION@/$version/g" "$run/stderr"); then
+      echo "[$name] standard error differs (--- expected, +++ actual):"
+      diff -u <(sed "s/@VERSION@/$version/g" "$run/stderr") "$work/stderr" | tail -n +3; failed=1
+    fi
+  elif [ -s "$work/stderr" ]; then
     echo "[$name] unexpected standard error output:"; cat "$work/stderr"; failed=1
   fi
 
   expected_names=()
   if [ -d "$run/expect" ]; then
-    for f in "$run"/expect/*; do
-      [ -e "$f" ] || continue
-      n=$(target_name "$f"); expected_names+=("$n")
+    while IFS= read -r f; do
+      rel=${f#"$run/expect/"}
+      case $rel in */*) n=${rel%/*}/$(target_name "$f") ;; *) n=$(target_name "$f") ;; esac
+      expected_names+=("$n")
       if [ ! -f "$dir/$n" ]; then
         echo "[$name] $n was not written"; failed=1; continue
       fi
@@ -132,11 +196,11 @@ for run in "${runs[@]}"; do
         esac
         failed=1
       fi
-    done
+    done < <(find "$run/expect" -type f | LC_ALL=C sort)
   fi
-  after=$(cd "$dir" && ls -A | sort)
-  allowed=$( (printf '%s\n' "$before"; printf '%s\n' "${expected_names[@]}") | grep -v '^$' | sort -u)
-  extra=$(comm -13 <(printf '%s\n' "$allowed") <(printf '%s\n' "$after" | grep -v '^$'))
+  after=$(listing "$run")
+  allowed=$( (printf '%s\n' "$before"; printf '%s\n' "${expected_names[@]}") | grep -v '^$' | LC_ALL=C sort -u)
+  extra=$(LC_ALL=C comm -13 <(printf '%s\n' "$allowed") <(printf '%s\n' "$after" | grep -v '^$'))
   if [ -n "$extra" ]; then
     echo "[$name] unexpected files left in the directory:"; printf '  %s\n' $extra; failed=1
   fi

@@ -1,0 +1,104 @@
+// The words of the command line, before any file is looked at.
+#include "convert/command_line.h"
+
+#include <cstddef>
+
+namespace orv {
+namespace {
+
+constexpr std::string_view kSeeHelp = "; see orv2kvar --help";
+
+// A decimal number from 0 to 4294967295, digits only.
+std::optional<std::uint32_t> ParseSeed(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// An option that takes a value, as "--name VALUE" or "--name=VALUE" (and
+// for -C only as "-C VALUE"): true when `arg` is it. `i` moves past the
+// value; `value` is empty when none follows.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view short_name,
+               std::string_view long_name, std::optional<std::string>& value) {
+  const std::string& arg = args[i];
+  if (arg == short_name || arg == long_name) {
+    if (i + 1 < args.size()) value = args[++i];
+    return true;
+  }
+  if (arg.size() > long_name.size() && arg.starts_with(long_name) && arg[long_name.size()] == '=') {
+    value = arg.substr(long_name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  const auto usage_error = [&line](std::string text) {
+    line.What = CommandLine::Action::kUsageError;
+    line.Error = std::move(text) + std::string(kSeeHelp);
+    return line;
+  };
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // "-" alone is a name; so is every word after "--".
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--help") {
+      line.What = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (arg == "--version") {
+      line.What = CommandLine::Action::kVersion;
+      return line;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      line.Quiet = true;
+      continue;
+    }
+    std::optional<std::string> value;
+    if (TakeValue(args, i, "-C", "--directory", value)) {
+      if (!value) return usage_error("Option " + arg + " needs a directory");
+      line.Directories.push_back(*value);
+      continue;
+    }
+    if (TakeValue(args, i, "", "--seed", value)) {
+      if (!value) return usage_error("Option --seed needs a number from 0 to 4294967295");
+      line.RandomSeed = ParseSeed(*value);
+      if (!line.RandomSeed) {
+        return usage_error("Seed must be a number from 0 to 4294967295, not " + *value);
+      }
+      continue;
+    }
+    // No option: the source, if a file of that name exists.
+    line.SourceMayBeOption = true;
+    break;
+  }
+  line.Files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return line;
+}
+
+std::string UnknownOptionText(std::string_view arg) {
+  return "Unknown option " + std::string(arg) + std::string(kSeeHelp);
+}
+
+std::string SourceShownName(const std::string& name) {
+  return name == kStandardStream ? "standard input" : name;
+}
+
+std::string TargetShownName(const std::string& name) {
+  return name == kStandardStream ? "standard output" : name;
+}
+
+}  // namespace orv
