@@ -1,5 +1,6 @@
 #include "text/report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -70,8 +71,8 @@ void SourceReport::Load(std::string bytes) {
   next_ = 0;
   const char* const data = bytes_.data();
   const void* z = std::memchr(data, kEndOfFile, bytes_.size());
-  const std::size_t end =
-      z ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : bytes_.size();
+  end_ = z ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : bytes_.size();
+  const std::size_t end = end_;
   // Room for lines of 16 characters on average: the room no line takes is
   // never touched, and only a report of shorter lines grows the index.
   lines_.reserve(end / 16 + 1);
@@ -87,6 +88,25 @@ void SourceReport::Load(std::string bytes) {
     if (begin < end && data[begin] == kLineFeed) ++begin;
   }
   if (begin < end) lines_.push_back(MakeEntry(data, begin, end - begin));
+}
+
+std::size_t SourceReport::NextLineHolding(std::string_view text) const {
+  const std::string_view bytes(bytes_.data(), end_);
+  const std::size_t count = lines_.size();
+  std::size_t k = next_;
+  while (k < count) {
+    const std::size_t at = bytes.find(text, lines_[k].Begin);
+    if (at == std::string_view::npos) break;
+    // The line that holds `at`: the last one that begins at or before it.
+    const auto after =
+        std::upper_bound(lines_.begin() + static_cast<std::ptrdiff_t>(k), lines_.end(), at,
+                         [](std::size_t offset, const LineEntry& e) { return offset < e.Begin; });
+    k = static_cast<std::size_t>(after - lines_.begin()) - 1;
+    // Found past the 255 characters a line keeps, it is not there.
+    if (at + text.size() <= lines_[k].Begin + std::size_t{lines_[k].Length}) return k;
+    ++k;
+  }
+  return count;
 }
 
 FoundLine FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from) {

@@ -56,6 +56,10 @@ class SourceReport {
     if (next_ >= lines_.size()) return {};
     return LineAt(next_++);
   }
+  // The number of the first line, from the one read next on, whose kept
+  // characters hold `text` (not empty); LineCount() when no line does. One
+  // search of the bytes, for a caller that would otherwise test every line.
+  std::size_t NextLineHolding(std::string_view text) const;
   // True when no character remains or the next one is a Ctrl-Z.
   bool AtEnd() const { return next_ >= lines_.size(); }
   void Rewind() { next_ = 0; }
@@ -74,6 +78,7 @@ class SourceReport {
  private:
   std::string bytes_;
   std::vector<LineEntry> lines_;
+  std::size_t end_ = 0;   // where the report ends: its first Ctrl-Z or its size
   std::size_t next_ = 0;  // the line read next
 };
 
