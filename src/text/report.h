@@ -118,7 +118,7 @@ void ForEachRow(SourceReport& report, OnRow on_row, std::size_t words_read = kMa
   WordViews words;
   std::string_view row = report.NextLine();
   do {
-    SplitWords(row, words, words_read);
+    if (words_read != 0) SplitWords(row, words, words_read);
     on_row(row, static_cast<const WordViews&>(words));
     row = report.NextLine();
   } while (!row.empty());
