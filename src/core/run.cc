@@ -34,17 +34,18 @@ void FailWith(int status, std::string line) { throw RunError{status, std::move(l
 
 namespace {
 
-// Room for `n` more bytes after those buffered: where they go. The buffer
-// has room for a block and one more line from the first line on, so that
-// lines are copied into room made once, not into room cleared a line at a
-// time.
+// Makes the target buffer's room: for a block and one more line, or for
+// `need` bytes where a line is longer. Once a run, but for such a line.
+[[gnu::noinline]] void Grow(std::string& buffer, std::size_t need) {
+  buffer.resize(std::max(need, kTargetBufferSize + 2 * kMaxLineLength + 2));
+}
+
+// Room for `n` more bytes after those buffered: where they go. Lines are
+// copied into room made once, not into room cleared a line at a time.
 char* Room(Run& run, std::size_t n) {
-  std::string& buffer = run.TargetBuffer;
   const std::size_t need = run.TargetBuffered + n;
-  if (buffer.size() < need) {
-    buffer.resize(std::max(need, kTargetBufferSize + 2 * kMaxLineLength + 2));
-  }
-  char* const out = buffer.data() + run.TargetBuffered;
+  if (run.TargetBuffer.size() < need) Grow(run.TargetBuffer, need);
+  char* const out = run.TargetBuffer.data() + run.TargetBuffered;
   run.TargetBuffered = need;
   return out;
 }

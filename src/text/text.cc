@@ -86,7 +86,8 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
         const std::size_t length = from + static_cast<std::size_t>(std::countr_zero(ends)) - start;
         ends &= ends - 1;
         in_word = false;
-        words.Items[k] = line.substr(start, length < kMaxWordLength ? length : kMaxWordLength);
+        words.Items[k] = std::string_view(line.data() + start,
+                                          length < kMaxWordLength ? length : kMaxWordLength);
         if (++k == last) return;
       }
     }
