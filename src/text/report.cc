@@ -168,6 +168,7 @@ FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom fr
   return SearchHolding(report, text,
                        [&](std::size_t k) { return report.LineAt(k).ends_with(text); });
 }
+
 FoundLine FindSectionFromStart(SourceReport& report, std::string_view text) {
   report.Rewind();
   return FindSection(report, text);

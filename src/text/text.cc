@@ -14,10 +14,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // The blanks and TABs of 64 characters from `in` on (at most `n` of them)
 // as bits, character 0 lowest; the bits past the n characters are set, as
 // if blanks followed them.
