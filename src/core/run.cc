@@ -1,6 +1,7 @@
 // The run state's ways out and its one writer of target lines.
 #include "core/run.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orv {
@@ -33,14 +34,20 @@ void FailWith(int status, std::string line) { throw RunError{status, std::move(l
 
 namespace {
 
-// The buffer with room for a block and one more line: one allocation for
-// the run, since the buffer keeps its room from flush to flush.
-std::string& Buffer(Run& run) {
-  std::string& buffer = run.TargetBuffer;
-  if (buffer.capacity() < kTargetBufferSize + 2 * kMaxLineLength + 2) {
-    buffer.reserve(kTargetBufferSize + 2 * kMaxLineLength + 2);
-  }
-  return buffer;
+// Makes the target buffer's room: for a block and one more line, or for
+// `need` bytes where a line is longer. Once a run, but for such a line.
+[[gnu::noinline]] void Grow(std::string& buffer, std::size_t need) {
+  buffer.resize(std::max(need, kTargetBufferSize + 2 * kMaxLineLength + 2));
+}
+
+// Room for `n` more bytes after those buffered: where they go. Lines are
+// copied into room made once, not into room cleared a line at a time.
+char* Room(Run& run, std::size_t n) {
+  const std::size_t need = run.TargetBuffered + n;
+  if (run.TargetBuffer.size() < need) Grow(run.TargetBuffer, need);
+  char* const out = run.TargetBuffer.data() + run.TargetBuffered;
+  run.TargetBuffered = need;
+  return out;
 }
 
 // Copies a part of a line to `out` and returns the end of the copy. Most
@@ -63,17 +70,16 @@ char* CopyPart(char* out, std::string_view part) {
   return out + n;
 }
 
-void EndLine(Run& run, std::string& buffer) {
-  buffer.append("\r\n", 2);
-  if (buffer.size() >= kTargetBufferSize) FlushTarget(run);
+void EndLine(Run& run) {
+  std::memcpy(Room(run, 2), "\r\n", 2);
+  if (run.TargetBuffered >= kTargetBufferSize) FlushTarget(run);
 }
 
 }  // namespace
 
 void WriteLine(Run& run, std::string_view line) {
-  std::string& buffer = Buffer(run);
-  buffer.append(line);
-  EndLine(run, buffer);
+  if (!line.empty()) std::memcpy(Room(run, line.size()), line.data(), line.size());
+  EndLine(run);
 }
 
 namespace {
@@ -84,14 +90,11 @@ std::string_view View(const LineParts::Part& part) { return {part.Data, part.Siz
 // Appends the parts from `first` to `last` as one line.
 template <typename Part>
 void WriteParts(Run& run, const Part* first, const Part* last) {
-  std::string& buffer = Buffer(run);
   std::size_t length = 0;
   for (const Part* part = first; part != last; ++part) length += View(*part).size();
-  const std::size_t at = buffer.size();
-  buffer.resize(at + length);
-  char* out = buffer.data() + at;
+  char* out = Room(run, length);
   for (const Part* part = first; part != last; ++part) out = CopyPart(out, View(*part));
-  EndLine(run, buffer);
+  EndLine(run);
 }
 
 }  // namespace
@@ -103,13 +106,13 @@ void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
 void WriteLine(Run& run, const LineParts& parts) { WriteParts(run, parts.begin(), parts.end()); }
 
 void FlushTarget(Run& run) {
-  if (run.TargetBuffer.empty()) return;
+  if (run.TargetBuffered == 0) return;
   // Never written twice, even when writing fails; the buffer keeps its room.
   struct ClearWhenDone {
-    std::string& Buffer;
-    ~ClearWhenDone() { Buffer.clear(); }
-  } clear{run.TargetBuffer};
-  run.Outlet.WriteTarget(run.TargetBuffer);
+    std::size_t& Size;
+    ~ClearWhenDone() { Size = 0; }
+  } clear{run.TargetBuffered};
+  run.Outlet.WriteTarget(std::string_view(run.TargetBuffer.data(), run.TargetBuffered));
 }
 
 void SeedRandom(Run& run) { run.RandomState = run.Outlet.RandomSeed(); }

@@ -77,8 +77,11 @@ struct Run {
   std::uint64_t RandomState = 0;
 
   // The target report, buffered; see WriteLine. The one buffer of the
-  // target for the whole run: it keeps its room from flush to flush.
+  // target for the whole run: its first TargetBuffered bytes are the lines not
+  // yet handed on; its room is made once (it only grows, for a line longer
+  // than it has room for) and kept from flush to flush.
   std::string TargetBuffer;
+  std::size_t TargetBuffered = 0;
 };
 
 // Appends one line and its CR LF to the target report.

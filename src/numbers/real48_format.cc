@@ -149,10 +149,64 @@ void CutDigits(DecimalDigits& d, int keep, bool round_up) {
   }
 }
 
+// The two-decimal shortcut: for a value below 2^40, the 18 significant
+// digits the text is first rounded to lie within 5 * 10^-6 of the exact
+// value, 5 * 10^-4 hundredths. So where the exact value's hundredths are
+// further than 2^-9 from a half, rounding the exact value to hundredths
+// gives what rounding those digits gives, and no digit has to be made.
+// Writes the magnitude's hundredths to `hundredths`; false where the
+// shortcut does not hold.
+constexpr int kTwoDecimalMarginBits = 9;
+
+bool ExactHundredths(const Real48& r, std::uint64_t& hundredths) {
+  if (r.IsZero()) {
+    hundredths = 0;
+    return true;
+  }
+  const int exp = r.UnitExponent();
+  if (exp > 0) return false;                                  // 2^40 or more
+  const std::uint64_t m = (kHiddenBit + r.Fraction()) * 100;  // below 2^47
+  const int k = -exp;                                         // the value's hundredths are m / 2^k
+  if (k == 0) {
+    hundredths = m;
+    return true;
+  }
+  if (k > kSignificandBits + 7) {  // below a quarter of a hundredth
+    hundredths = 0;
+    return true;
+  }
+  const std::uint64_t half = std::uint64_t{1} << (k - 1);
+  const std::uint64_t rest = m & ((half << 1) - 1);
+  const std::uint64_t margin =
+      k > kTwoDecimalMarginBits ? std::uint64_t{1} << (k - kTwoDecimalMarginBits) : 1;
+  const std::uint64_t distance = rest > half ? rest - half : half - rest;
+  if (distance < margin) return false;
+  hundredths = (m >> k) + (rest > half ? 1 : 0);
+  return true;
+}
+
 }  // namespace
 
 std::string RealText(const Real48& r, int width, int decimals) {
   const int places = std::clamp(decimals, 0, kMaxTextDigits);
+  if (std::uint64_t hundredths = 0; places == 2 && ExactHundredths(r, hundredths)) {
+    char text[1 + kMaxWordDigits + 1];  // sign, whole part, point and decimals
+    int length = sizeof text;
+    for (int i = 0; i < 2; ++i, hundredths /= 10) {
+      text[--length] = static_cast<char>('0' + hundredths % 10);
+    }
+    text[--length] = '.';
+    do {
+      text[--length] = static_cast<char>('0' + hundredths % 10);
+      hundredths /= 10;
+    } while (hundredths != 0);
+    if (r.IsNegative()) text[--length] = '-';
+    const std::size_t size = sizeof text - static_cast<std::size_t>(length);
+    std::string out(width > static_cast<int>(size) ? static_cast<std::size_t>(width) - size : 0,
+                    ' ');
+    out.append(text + length, size);
+    return out;
+  }
   DecimalDigits d = ReadDigits(r);
   if (d.Count > kMaxTextDigits) {
     // 18 significant digits, ties to even.

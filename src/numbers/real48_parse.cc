@@ -174,9 +174,48 @@ ExtendedReal BigValue(const NumberText& number) {
   return ExtendedReal::Round(number.Negative, q, -shift);
 }
 
+// The short-text path: blanks, an optional sign, and at most
+// kMaxExactDigits digits with an optional point among or around them,
+// nothing else. Its value is the whole number its digits make over
+// 10^decimals, both exact, as ReadNumber's digits and scale are after it
+// drops their zeros: one operation rounds either. False for any other text.
+bool ReadShortNumber(std::string_view s, bool& negative, std::uint64_t& whole, int& decimals) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  whole = 0;
+  decimals = 0;
+  int digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > kMaxExactDigits) return false;
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 }  // namespace
 
 Real48 ToReal(std::string_view s) {
+  bool negative = false;
+  std::uint64_t whole = 0;
+  int decimals = 0;
+  if (ReadShortNumber(s, negative, whole, decimals)) {
+    if (whole == 0) return Real48{};
+    ExtendedReal value = ExtendedReal::FromUnsigned(whole);
+    if (decimals != 0) value = value / kPowersOfTen[static_cast<std::size_t>(decimals)];
+    return StoreReal(negative ? -value : value);
+  }
   NumberText number;
   if (!ReadNumber(s, number) || number.Count == 0) return Real48{};
   // The leading digit stands for 10^lead. Beyond these bounds the result is

@@ -22,9 +22,11 @@ constexpr std::size_t kRowWordsRead = 3;
 template <typename OnRow>
 void ScanPlanetLists(SourceReport& source, OnRow on_row) {
   for (;;) {
+    // Only a line that holds "Planets" can be a title: one search of the
+    // bytes passes over the others, and the title's word 2 decides.
+    source.MoveTo(source.NextLineHolding("Planets"));
     const std::string_view title = source.NextLine();
     if (source.AtEnd()) return;
-    // Only a title needs its words split.
     if (WordAt(title, 2) != "Planets") continue;
 
     for (;;) {  // the column-letter line; the lines before it are passed over

@@ -24,15 +24,37 @@ constexpr std::size_t kOwnRowWordsRead = 12;
 // The words every own row begins with as they stand: # to M.
 constexpr std::size_t kOwnRowWordsKept = 10;
 
+// The piece of an own row that words 1 to kOwnRowWordsKept make, when they
+// stand in it whole (none cut to 25 characters) and one blank apart, so that
+// the target's row takes them as they stand; empty otherwise.
+std::string_view KeptWords(std::string_view row, const WordViews& w) {
+  const std::string_view last = w[kOwnRowWordsKept];
+  if (last.empty()) return {};
+  for (std::size_t k = 2; k <= kOwnRowWordsKept; ++k) {
+    const std::string_view before = w[k - 1];
+    const char* const gap = before.data() + before.size();
+    if (w[k].data() != gap + 1 || *gap != ' ') return {};
+  }
+  const char* const begin = w[1].data();
+  const char* const end = last.data() + last.size();
+  if (end != row.data() + row.size() && !IsBlankOrTab(*end)) return {};  // word 10 was cut
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
 // A row of the own table in the target's columns, as parts that stand in the
 // row or in `drawn`. A group in space in a table without an O column gets a
 // planet number drawn at random from the run's generator, one draw a row.
-LineParts OwnRow(Run& run, const WordViews& w, const OwnLayout& layout, std::string& drawn) {
+LineParts OwnRow(Run& run, std::string_view row, const WordViews& w, const OwnLayout& layout,
+                 std::string& drawn) {
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
   const std::string_view l_field = layout.HasF ? w[11] : "-";
   const std::string_view sp = " ";
   LineParts line;
-  for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line << w[k] << sp;
+  if (const std::string_view kept = KeptWords(row, w); !kept.empty()) {
+    line << kept << sp;
+  } else {
+    for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line << w[k] << sp;
+  }
   if (r_word.empty()) {
     line << "- - 0 0 " << l_field << " In_Orbit";
     return line;
@@ -57,7 +79,8 @@ void ConvertOwnTable(Run& run, std::string_view columns) {
   SeedRandom(run);
   std::string drawn;  // the number drawn for the row being written
   ConvertRows(
-      run, [&](std::string_view, const WordViews& w) { return OwnRow(run, w, layout, drawn); },
+      run,
+      [&](std::string_view row, const WordViews& w) { return OwnRow(run, row, w, layout, drawn); },
       kOwnRowWordsRead);
 }
 

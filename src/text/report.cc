@@ -1,5 +1,6 @@
 #include "text/report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -10,18 +11,21 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
+// Loading looks for the Ctrl-Z a block ahead of the line ends, so that each
+// block is searched for both while it is in the cache.
+constexpr std::size_t kLoadBlock = 16 * 1024;
 
-// The loop every search shares, run on the index: the first line from the
-// current one on for which `fits` holds. A line that fits only as the
-// report's last line is not found, since reading it reaches the end. On
-// success the report stands at the line after the one found; on failure it
-// is rewound. `fits` gets a line's entry, to rule it out cheaply, and its
-// number, to read its characters when the entry cannot.
-template <typename Fits>
-FoundLine SearchLines(SourceReport& report, Fits fits) {
+// The loop every search shares: the first line from the current one on for
+// which `fits` holds, taking the candidates `next(k)` gives (the first
+// candidate from line k on, or LineCount() when there is none). A line that
+// fits only as the report's last line is not found, since reading it reaches
+// the end. On success the report stands at the line after the one found; on
+// failure it is rewound.
+template <typename Next, typename Fits>
+FoundLine SearchLines(SourceReport& report, Next next, Fits fits) {
   const std::size_t count = report.LineCount();
-  for (std::size_t k = report.NextLineNumber(); k < count; ++k) {
-    if (!fits(report.Entry(k), k)) continue;
+  for (std::size_t k = next(report.NextLineNumber()); k < count; k = next(k + 1)) {
+    if (!fits(k)) continue;
     if (k + 1 == count) break;
     report.MoveTo(k + 1);
     return report.LineAt(k);
@@ -30,35 +34,38 @@ FoundLine SearchLines(SourceReport& report, Fits fits) {
   return std::nullopt;
 }
 
-// What an entry tells of BlankFreeStartsWith(line, text): false when the
-// first two characters that are neither blank nor TAB rule the line out. (A
-// line that fits has them, equal to the text's; the 0 of a line without
-// them can only let a line through that the full test then turns down.)
-bool MayStartBlankFree(const SourceReport::LineEntry& e, std::string_view text) {
-  for (std::size_t i = 0; i < 2 && i < text.size(); ++i) {
-    if (e.Solid[i] != text[i]) return false;
-  }
-  return true;
+// A search among the lines that hold `text`, found by the byte search.
+template <typename Fits>
+FoundLine SearchHolding(SourceReport& report, std::string_view text, Fits fits) {
+  return SearchLines(
+      report, [&](std::size_t k) { return report.LineHolding(text, k); }, fits);
 }
 
-FoundLine FindSection(SourceReport& report, std::string_view text) {
-  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
-    return MayStartBlankFree(e, text) && BlankFreeStartsWith(report.LineAt(k), text);
+// A search that tests every line.
+template <typename Fits>
+FoundLine SearchEvery(SourceReport& report, Fits fits) {
+  return SearchLines(
+      report, [](std::size_t k) { return k; }, fits);
+}
+
+// A search for lines whose first character is `first` (a blank or TAB
+// too, when `or_blank`) and for which `fits` holds: the first byte rules
+// most lines out before `fits` reads them. (An empty line's first byte is
+// its CR, which no line holds, so `fits` turns it down.)
+template <typename Fits>
+FoundLine SearchFirst(SourceReport& report, char first, bool or_blank, Fits fits) {
+  return SearchEvery(report, [&](std::size_t k) {
+    const char c = report.FirstByte(k);
+    return (c == first || (or_blank && IsBlankOrTab(c))) && fits(k);
   });
 }
 
-// The entry of a line of `length` characters at `begin`.
-SourceReport::LineEntry MakeEntry(const char* data, std::size_t begin, std::size_t length) {
-  const char* const line = data + begin;
-  const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
-  SourceReport::LineEntry e{static_cast<std::uint32_t>(begin),
-                            static_cast<std::uint8_t>(kept),
-                            kept != 0 ? line[kept - 1] : '\0',
-                            {'\0', '\0'}};
-  for (std::size_t i = 0, solid = 0; i < kept && solid < 2; ++i) {
-    if (!IsBlankOrTab(line[i])) e.Solid[solid++] = line[i];
-  }
-  return e;
+FoundLine FindSection(SourceReport& report, std::string_view text) {
+  const auto fits = [&](std::size_t k) { return BlankFreeStartsWith(report.LineAt(k), text); };
+  if (text.empty() || IsBlankOrTab(text[0])) return SearchEvery(report, fits);
+  // A line that fits begins with the text's first character, or with a
+  // blank or TAB.
+  return SearchFirst(report, text[0], true, fits);
 }
 
 }  // namespace
@@ -66,48 +73,100 @@ SourceReport::LineEntry MakeEntry(const char* data, std::size_t begin, std::size
 void SourceReport::Load(std::string bytes) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
-  lines_.clear();
+  begins_.clear();
   next_ = 0;
   const char* const data = bytes_.data();
-  const void* z = std::memchr(data, kEndOfFile, bytes_.size());
-  const std::size_t end =
-      z ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : bytes_.size();
+  const std::size_t size = bytes_.size();
   // Room for lines of 16 characters on average: the room no line takes is
   // never touched, and only a report of shorter lines grows the index.
-  lines_.reserve(end / 16 + 1);
+  begins_.reserve(size / 16 + 1);
 
+  // [0, clear) holds no Ctrl-Z; `found_end` once clear is the report's end.
+  std::size_t clear = 0;
+  bool found_end = false;
+  const auto look_ahead = [&] {
+    const std::size_t to = clear + kLoadBlock < size ? clear + kLoadBlock : size;
+    if (const void* z = std::memchr(data + clear, kEndOfFile, to - clear)) {
+      clear = static_cast<std::size_t>(static_cast<const char*>(z) - data);
+      found_end = true;
+    } else {
+      clear = to;
+      found_end = to == size;
+    }
+  };
+  look_ahead();
   // Every CR ends the line begun at `begin`; the next begins after the CR
   // and after one LF that follows it. The library's search for a byte beats
   // any loop of ours, even for lines of a few dozen characters.
-  std::size_t begin = 0;
-  while (const void* found = std::memchr(data + begin, kCarriageReturn, end - begin)) {
+  std::size_t begin = 0, from = 0;
+  for (;;) {
+    const void* found = std::memchr(data + from, kCarriageReturn, clear - from);
+    if (found == nullptr) {
+      if (found_end) break;
+      from = clear;
+      look_ahead();
+      continue;
+    }
     const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    lines_.push_back(MakeEntry(data, begin, cr - begin));
+    begins_.push_back(static_cast<std::uint32_t>(begin));
+    last_end_ = cr;
     begin = cr + 1;
-    if (begin < end && data[begin] == kLineFeed) ++begin;
+    if (begin == clear && !found_end) look_ahead();
+    if (begin < clear && data[begin] == kLineFeed) ++begin;
+    from = begin;
   }
-  if (begin < end) lines_.push_back(MakeEntry(data, begin, end - begin));
+  end_ = clear;
+  if (begin < end_) {
+    begins_.push_back(static_cast<std::uint32_t>(begin));
+    last_end_ = end_;
+  }
+}
+
+std::size_t SourceReport::LineHolding(std::string_view text, std::size_t from) const {
+  const std::string_view bytes(bytes_.data(), end_);
+  const std::size_t count = begins_.size();
+  std::size_t k = from;
+  while (k < count) {
+    const std::size_t at = bytes.find(text, begins_[k]);
+    if (at == std::string_view::npos) break;
+    // The line that holds `at`, the last one that begins at or before it:
+    // found by steps that double from line k, then halved.
+    std::size_t step = 1;
+    while (k + step < count && begins_[k + step] <= at) {
+      k += step;
+      step *= 2;
+    }
+    const auto first = begins_.begin() + static_cast<std::ptrdiff_t>(k);
+    const auto last = begins_.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, count));
+    k = static_cast<std::size_t>(std::upper_bound(first, last, at) - begins_.begin()) - 1;
+    // Found past the 255 characters a line keeps, or across its end, it is
+    // not there.
+    if (at + text.size() <= begins_[k] + LineAt(k).size()) return k;
+    ++k;
+  }
+  return count;
 }
 
 FoundLine FindLineAt(SourceReport& report, std::string_view text, int column, SearchFrom from) {
   if (from == SearchFrom::kFirstLine) report.Rewind();
   const std::size_t offset = static_cast<std::size_t>(column - 1);
-  // A text at column 1 that begins with neither blank nor TAB begins the
-  // line's blank-free form too.
-  const bool first_solid = offset == 0 && !text.empty() && !IsBlankOrTab(text[0]);
-  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
-    if (e.Length < offset || e.Length - offset < text.size()) return false;
-    if (first_solid && e.Solid[0] != text[0]) return false;
-    return report.LineAt(k).substr(offset, text.size()) == text;
-  });
+  const auto fits = [&](std::size_t k) {
+    const std::string_view line = report.LineAt(k);
+    return line.size() >= offset && line.size() - offset >= text.size() &&
+           line.substr(offset, text.size()) == text;
+  };
+  if (text.empty()) return SearchEvery(report, fits);
+  // At column 1 the first byte rules lines out; further in, the lines that
+  // hold the text are found by the byte search.
+  if (offset == 0) return SearchFirst(report, text[0], false, fits);
+  return SearchHolding(report, text, fits);
 }
 
 FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from) {
   if (from == SearchFrom::kFirstLine) report.Rewind();
-  return SearchLines(report, [&](const SourceReport::LineEntry& e, std::size_t k) {
-    if (text.empty()) return true;
-    return e.Length >= text.size() && e.Last == text.back() && report.LineAt(k).ends_with(text);
-  });
+  if (text.empty()) return SearchEvery(report, [](std::size_t) { return true; });
+  return SearchHolding(report, text,
+                       [&](std::size_t k) { return report.LineAt(k).ends_with(text); });
 }
 
 FoundLine FindSectionFromStart(SourceReport& report, std::string_view text) {

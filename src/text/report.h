@@ -12,10 +12,13 @@
 // report stands at the line after it; a failed search gives no line and
 // rewinds.
 //
-// The bytes are gone through once, when they are loaded: every line's place
-// and what the searches test first are kept in an index, so that reading,
-// searching and rewinding never look for line ends again. The position is a
-// line number.
+// The bytes are gone through once, when they are loaded: the index keeps
+// where every line begins, 4 bytes a line, so that reading, searching and
+// rewinding never look for line ends again; a line's end is told by the byte
+// before the next line's beginning. A search for a text the line must hold
+// (at a column, or at its end) finds its candidate lines by one search of
+// the bytes; a search for a section tests a line's first character before
+// the rest. The position is a line number.
 #pragma once
 
 #include <cstddef>
@@ -34,17 +37,6 @@ class SourceReport {
   // Offsets in the index are 32-bit: a larger report cannot be loaded.
   static constexpr std::size_t kMaxBytes = 0xFFFFFFFFu;
 
-  // What the index keeps of one line, for the searches to rule most lines
-  // out without reading them.
-  struct LineEntry {
-    std::uint32_t Begin;  // offset of the line's first character
-    std::uint8_t Length;  // characters kept, at most 255
-    char Last;            // the last character kept, or 0 for an empty line
-    // The first two characters that are neither blank nor TAB, or 0 where
-    // the line has fewer.
-    char Solid[2];
-  };
-
   SourceReport() = default;
   explicit SourceReport(std::string bytes) { Load(std::move(bytes)); }
 
@@ -53,28 +45,46 @@ class SourceReport {
   // Reads the next line: its first 255 characters, where they stand, valid
   // as long as the report is loaded.
   std::string_view NextLine() {
-    if (next_ >= lines_.size()) return {};
+    if (next_ >= begins_.size()) return {};
     return LineAt(next_++);
   }
+  // The number of the first line from `from` on whose kept characters hold
+  // `text` (not empty); LineCount() when no line does. One search of the
+  // bytes, for a caller that would otherwise test every line.
+  std::size_t LineHolding(std::string_view text, std::size_t from) const;
+  std::size_t NextLineHolding(std::string_view text) const { return LineHolding(text, next_); }
   // True when no character remains or the next one is a Ctrl-Z.
-  bool AtEnd() const { return next_ >= lines_.size(); }
+  bool AtEnd() const { return next_ >= begins_.size(); }
   void Rewind() { next_ = 0; }
 
   // The index, for the searches: the number of lines, the one read next
-  // (LineCount() at the end), and one line's entry and kept characters.
-  std::size_t LineCount() const { return lines_.size(); }
+  // (LineCount() at the end), one line's kept characters, and its first
+  // byte: its first character, or the CR that ends it when it is empty.
+  std::size_t LineCount() const { return begins_.size(); }
   std::size_t NextLineNumber() const { return next_; }
   void MoveTo(std::size_t line_number) { next_ = line_number; }
-  const LineEntry& Entry(std::size_t line_number) const { return lines_[line_number]; }
   std::string_view LineAt(std::size_t line_number) const {
-    const LineEntry& e = lines_[line_number];
-    return std::string_view(bytes_.data() + e.Begin, e.Length);
+    const std::size_t begin = begins_[line_number];
+    const std::size_t length = LineEnd(line_number) - begin;
+    return std::string_view(bytes_.data() + begin,
+                            length < kMaxLineLength ? length : kMaxLineLength);
   }
+  char FirstByte(std::size_t line_number) const { return bytes_[begins_[line_number]]; }
 
  private:
+  // Where the line's characters end: at the CR before the next line (and
+  // before the LF after that CR), or where the last line ends.
+  std::size_t LineEnd(std::size_t line_number) const {
+    if (line_number + 1 == begins_.size()) return last_end_;
+    const std::size_t next = begins_[line_number + 1];
+    return next - (bytes_[next - 1] == '\n' ? 2 : 1);
+  }
+
   std::string bytes_;
-  std::vector<LineEntry> lines_;
-  std::size_t next_ = 0;  // the line read next
+  std::vector<std::uint32_t> begins_;  // where each line begins
+  std::size_t last_end_ = 0;           // where the last line ends
+  std::size_t end_ = 0;                // where the report ends: its first Ctrl-Z or its size
+  std::size_t next_ = 0;               // the line read next
 };
 
 // Where FindLineAt and FindLineEnd begin: at the report's current line, or
@@ -108,7 +118,7 @@ void ForEachRow(SourceReport& report, OnRow on_row, std::size_t words_read = kMa
   WordViews words;
   std::string_view row = report.NextLine();
   do {
-    SplitWords(row, words, words_read);
+    if (words_read != 0) SplitWords(row, words, words_read);
     on_row(row, static_cast<const WordViews&>(words));
     row = report.NextLine();
   } while (!row.empty());

@@ -647,6 +647,38 @@ TEST(X87Differential, RealTextMatchesTheLongDoubleVersion) {
   }
 }
 
+// Two decimals of values whose hundredths lie next to a half, where the
+// shortcut for two decimals must give way to the digits: an odd number of
+// half hundredths, moved by a few units of the last stored bit either way,
+// up to and past 2^40.
+TEST(X87Differential, TwoDecimalsNextToHalfHundredths) {
+  OperandMaker maker(13);
+  Tally tally("RealText next to half hundredths");
+  for (std::int64_t i = 0, n = CasesPerTest(); i < n; ++i) {
+    const int digits = maker.Between(1, 15);
+    std::uint64_t halves = 1;
+    for (int d = 0; d < digits; ++d)
+      halves = halves * 10 + static_cast<std::uint64_t>(maker.Pick(10));
+    halves |= 1;
+    Real48 r = StoreReal(ExtendedReal::FromUnsigned(halves) / ExtendedReal(200));
+    // A move of up to 40 units of the lowest fraction byte, carried through.
+    const int move = maker.Between(-40, 40);
+    std::uint64_t f = r.Fraction() + static_cast<std::uint64_t>(static_cast<std::int64_t>(move));
+    f &= kHiddenBit - 1;
+    for (int b = 1; b < kSignByte; ++b, f >>= 8)
+      r.Bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(f);
+    r.Bytes[kSignByte] =
+        static_cast<std::uint8_t>((f & 0x7F) | (maker.Pick(2) == 0 ? kSignMask : 0));
+    const std::string got = RealText(r, 1, 2);
+    const std::string want = x87::RealText(r, 1, 2);
+    tally.Case();
+    if (got != want) {
+      tally.Difference("RealText(" + Hex(r) + ", 1, 2): got \"" + got + "\", want \"" + want +
+                       "\"");
+    }
+  }
+}
+
 // The constants of the section formulas are the literals they replace.
 TEST(X87Differential, ConstantsOfTheFormulas) {
   EXPECT_TRUE(Same(ExtendedReal(18) / ExtendedReal(10), 1.8L));

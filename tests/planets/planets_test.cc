@@ -53,6 +53,36 @@ TEST(BuildMap, LaterTurnCountsRowsInOrderAndCutsNames) {
   EXPECT_EQ(p.Name(3), "Second");
 }
 
+TEST(BuildMap, OnlyWord2OfTheKept255CharactersMakesATitle) {
+  // "Planets" stands in other words, and as word 2 past the 255 characters
+  // a line keeps: none of these lines is a title, so their rows are no
+  // planets; only the last list is read.
+  Fixture f(
+      "header\n"
+      "Planets first\n"
+      "N X Y\n"
+      "Wrong 1 1\n"
+      "\n"
+      "Your" +
+      std::string(260, ' ') +
+      "Planets\n"
+      "N X Y\n"
+      "Wrong 2 2\n"
+      "\n"
+      "a b Planets\n"
+      "N X Y\n"
+      "Wrong 3 3\n"
+      "\n"
+      " \tOther\tPlanets  \n"
+      "N X Y\n"
+      "Right 4 4\n"
+      "\n");
+  EXPECT_EQ(f.Do([&](orv::Run& run) { BuildPlanetTables(run.Source, false, run.Planets); }), 0);
+  const PlanetTables& p = f.Planets();
+  ASSERT_EQ(p.Count(), 1);
+  EXPECT_EQ(p.Name(1), "Right");
+}
+
 TEST(FindPlanet, HighestNumberWinsAndOnlyPositionMarksSeen) {
   StepRun f;
   PlanetTables& p = f.Planets();

@@ -87,6 +87,19 @@ TEST(GroupLists, OwnRowsInTheFourLayouts) {
       {kNoF, "1\t2   Hawk 1 2 3 4 5 6 7 12.25 x y",
        "1 2 Hawk 1 2 3 4 5 6 7 #? 12.25 0 0 - In_Space"},
       {kNoF, "1 2", "1 2         - - 0 0 - In_Orbit"},
+      // Words 1 to 10 one blank apart stand as they are; a wider gap or a
+      // TAB anywhere among them, or a word cut to 25 characters, and they
+      // are rebuilt.
+      {kNoF, "  " + kTen + "\t12.25", kTen + " #? 12.25 0 0 - In_Space"},
+      {kNoF, "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00  5.00 12.25",
+       kTen + " #? 12.25 0 0 - In_Space"},
+      {kNoF, "1\t2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 5.00", kTen + " - - 0 0 - In_Orbit"},
+      {kO, "1 2 " + std::string(26, 'H') + " 1.00 2.00 3.00 0.00 Cargo 0.00 5.00 1 Mars",
+       "1 2 " + std::string(25, 'H') +
+           " 1.00 2.00 3.00 0.00 Cargo 0.00 5.00 Mars 1 0 0 - In_Space"},
+      {kO, "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 " + std::string(30, '5'),
+       "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 " + std::string(25, '5') + " - - 0 0 - In_Orbit"},
+      {kNoF, "1 2 3 4 5 6 7 8 9", "1 2 3 4 5 6 7 8 9  - - 0 0 - In_Orbit"},
   };
   for (const Case& c : cases) {
     std::string got = OwnTable(c.columns, c.row, 30, 7);

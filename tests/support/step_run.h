@@ -60,7 +60,9 @@ class StepRun : public RunOutlet {
   }
 
   // The target report written so far, CR LF line ends as written.
-  std::string Target() const { return written_ + run_->TargetBuffer; }
+  std::string Target() const {
+    return written_ + run_->TargetBuffer.substr(0, run_->TargetBuffered);
+  }
   // The same lines, each without its CR LF.
   std::vector<std::string> TargetLines() const {
     std::vector<std::string> lines;

@@ -228,5 +228,25 @@ TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
   }
 }
 
+TEST(ReportIndex, ReadsAsAPlainScanWhereLineEndsAndCtrlZStandFarIn) {
+  // Loading looks for the Ctrl-Z ahead of the line ends in blocks of some
+  // KiB: a CR, a CR LF or a Ctrl-Z on either side of such a border must be
+  // read as anywhere else.
+  for (std::size_t at : {16382u, 16383u, 16384u, 16385u, 32767u, 32768u, 40000u}) {
+    for (const std::string mark : {"\r", "\r\n", "\x1A", "\r\x1A"}) {
+      std::string bytes;
+      for (int i = 0; bytes.size() < 50000; ++i) bytes += std::string(i % 97, 'a') + "\r\n";
+      bytes.replace(at, mark.size(), mark);
+      SourceReport indexed(bytes);
+      PlainReport plain(bytes);
+      for (int guard = 0; guard < 2000 && !plain.AtEnd(); ++guard) {
+        ASSERT_FALSE(indexed.AtEnd()) << at;
+        ASSERT_EQ(std::string(indexed.NextLine()), plain.Next()) << at;
+      }
+      ASSERT_TRUE(indexed.AtEnd()) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

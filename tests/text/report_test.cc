@@ -189,6 +189,30 @@ TEST(Search, SeesOnlyTheFirst255CharactersOfALongLine) {
   EXPECT_EQ(NextLine(ends), "next");
 }
 
+TEST(NextLineHolding, FindsTheFirstLineFromTheCurrentOneThatKeepsTheText) {
+  const std::string cut = std::string(250, '-') + "Planets";  // "Planets" cut at 255
+  const std::string bytes =
+      "Planets\r\nxPlanets\r\n" + cut + "\r\n\n\rPla\rnets Planets\x1APlanets";
+  struct Case {
+    std::size_t from;  // the line read next
+    std::size_t found;
+  };
+  // Lines: 0 "Planets", 1 "xPlanets", 2 the cut line, 3 "\n" (a lone LF), 4
+  // "Pla", 5 "nets Planets"; the one after the Ctrl-Z is no line.
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 5}, Case{3, 5}, Case{5, 5}, Case{6, 6}}) {
+    SourceReport report(bytes);
+    ASSERT_EQ(report.LineCount(), 6u);
+    report.MoveTo(c.from);
+    EXPECT_EQ(report.NextLineHolding("Planets"), c.found) << c.from;
+  }
+  SourceReport report(bytes);
+  EXPECT_EQ(report.NextLineHolding("Plan"), 0u);
+  report.MoveTo(2);
+  EXPECT_EQ(report.NextLineHolding("-Plan"), 2u);  // within the 255 characters
+  EXPECT_EQ(report.NextLineHolding("nets"), 5u);   // not across the CR of "Pla"
+  EXPECT_EQ(SourceReport("").NextLineHolding("x"), 0u);
+}
+
 TEST(FindLineAt, TextMustStandAtTheColumn) {
   const std::string dashes(80, '-');
   struct Case {

@@ -76,6 +76,34 @@ TEST(SplitWords, SeparatesOnlyAtBlanksAndTabs) {
   }
 }
 
+TEST(SplitWords, AgreesWithTheOneWordAccessorOnRandomLines) {
+  // Bytes one bit away from a blank or a TAB, with the bit above or below
+  // set, must not separate words; lines of every length to past 255, words
+  // long and short, counts below 17.
+  const std::string alphabet = std::string("  \t\tab\x89\xA0\x08\x21\x1F\x29\x00", 13);
+  std::uint64_t state = 99;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  for (int r = 0; r < 3000; ++r) {
+    std::string line;
+    const std::size_t length = next() % 300;
+    while (line.size() < length) line.append(next() % 8 == 0 ? 20 : 1, alphabet[next() % 13]);
+    const std::size_t count = r % 3 == 0 ? 5 : kMaxWords;
+    WordViews words;
+    SplitWords(line, words, count);
+    for (std::size_t k = 1; k <= kMaxWords; ++k) {
+      const std::string want = k <= count ? std::string(WordAt(line, k)) : "";
+      ASSERT_EQ(std::string(words[k]), want) << "word " << k << " of line " << r;
+      if (!want.empty()) {
+        ASSERT_GE(words[k].data(), line.data());  // where it stands in the line
+        ASSERT_LE(words[k].data() + words[k].size(), line.data() + line.size());
+      }
+    }
+  }
+}
+
 TEST(ToInt, ReadsDecimalAndHexWholeNumbers) {
   struct Case {
     std::string_view text;
