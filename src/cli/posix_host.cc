@@ -2,12 +2,14 @@
 // system under node).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,6 +53,87 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#endif
+
+// A block of `size` bytes, not cleared. On Linux a block of 2 MiB or more is
+// mapped whole 2 MiB pages at a time and asked for in huge pages before its
+// first byte is written (once written, a page stays as it came): a page
+// fault then makes 2 MiB at once instead of 4 KiB. Where the system has no
+// huge pages for it, the mapping gets ordinary ones.
+ByteBlock NewBlock(std::size_t size) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (size >= kHugePage && size <= SIZE_MAX - kHugePage) {
+    const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* const data =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data != MAP_FAILED) {
+      madvise(data, length, MADV_HUGEPAGE);
+      return ByteBlock(static_cast<char*>(data), size, length,
+                       [](char* block, std::size_t block_length) { munmap(block, block_length); });
+    }
+  }
+#endif
+  return ByteBlock::Uninitialized(size);
+}
+
+// Reads a file, or the standard input for "-", into `bytes`, the blocks made
+// by `new_block` (see ReadBlocksUpTo).
+template <typename Bytes, typename NewBlock>
+Host::ReadResult ReadWhole(const std::string& name, const Host::ReadLimits& limits, Bytes& bytes,
+                           std::string& reason, bool& stdin_used, NewBlock new_block) {
+  using ReadResult = Host::ReadResult;
+  if (name.empty()) {
+    reason = SystemReason(ENOENT);
+    return ReadResult::kMissing;
+  }
+  // A FIFO at the map's name would block a plain open until a writer comes;
+  // without waiting it opens at once and is then refused as not regular.
+  const int flags = O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0);
+  const bool standard_input = name == "-";
+  stdin_used = stdin_used || standard_input;
+  // The standard input is read as it is, never closed: the WebAssembly
+  // build's file system can neither copy nor look at it.
+  int fd = STDIN_FILENO;
+  while (!standard_input && (fd = open(name.c_str(), flags)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) {
+    reason = SystemReason(errno);
+    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
+  }
+  struct stat info {};
+  ReadResult result = ReadResult::kOk;
+  std::size_t size_hint = 0;
+  if (fstat(fd, &info) != 0) {
+    reason = SystemReason(errno);
+    if (!standard_input) result = ReadResult::kError;
+  } else if (S_ISDIR(info.st_mode)) {
+    reason = SystemReason(EISDIR);
+    result = ReadResult::kCannotOpen;
+  } else if (limits.RegularOnly && !S_ISREG(info.st_mode)) {
+    result = ReadResult::kNotRegular;
+  } else if (S_ISREG(info.st_mode)) {
+    // A file too large is known by its size, before a byte of it is read.
+    if (static_cast<unsigned long long>(info.st_size) > limits.MaxBytes && !limits.StartOnly) {
+      result = ReadResult::kTooLarge;
+    }
+    size_hint = static_cast<std::size_t>(info.st_size);
+  }
+  if (result == ReadResult::kOk) {
+    result = ReadBlocksUpTo(limits, size_hint, bytes, reason, new_block,
+                            [fd](char* buffer, std::size_t size) {
+                              ssize_t got;
+                              do {
+                                got = read(fd, buffer, size);
+                              } while (got < 0 && errno == EINTR);
+                              return static_cast<long>(got);
+                            });
+  }
+  if (!standard_input) close(fd);
+  return result;
 }
 
 }  // namespace
@@ -111,53 +194,13 @@ int SystemHost::ReadKey() {
 
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                       std::string& bytes, std::string& reason) {
-  if (name.empty()) {
-    reason = SystemReason(ENOENT);
-    return ReadResult::kMissing;
-  }
-  // A FIFO at the map's name would block a plain open until a writer comes;
-  // without waiting it opens at once and is then refused as not regular.
-  const int flags = O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0);
-  const bool standard_input = name == "-";
-  stdin_used_ = stdin_used_ || standard_input;
-  // The standard input is read as it is, never closed: the WebAssembly
-  // build's file system can neither copy nor look at it.
-  int fd = STDIN_FILENO;
-  while (!standard_input && (fd = open(name.c_str(), flags)) < 0 && errno == EINTR) {
-  }
-  if (fd < 0) {
-    reason = SystemReason(errno);
-    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kCannotOpen;
-  }
-  struct stat info {};
-  ReadResult result = ReadResult::kOk;
-  std::size_t size_hint = 0;
-  if (fstat(fd, &info) != 0) {
-    reason = SystemReason(errno);
-    if (!standard_input) result = ReadResult::kError;
-  } else if (S_ISDIR(info.st_mode)) {
-    reason = SystemReason(EISDIR);
-    result = ReadResult::kCannotOpen;
-  } else if (limits.RegularOnly && !S_ISREG(info.st_mode)) {
-    result = ReadResult::kNotRegular;
-  } else if (S_ISREG(info.st_mode)) {
-    // A file too large is known by its size, before a byte of it is read.
-    if (static_cast<unsigned long long>(info.st_size) > limits.MaxBytes && !limits.StartOnly) {
-      result = ReadResult::kTooLarge;
-    }
-    size_hint = static_cast<std::size_t>(info.st_size);
-  }
-  if (result == ReadResult::kOk) {
-    result = ReadUpTo(limits, size_hint, bytes, reason, [fd](char* buffer, std::size_t size) {
-      ssize_t got;
-      do {
-        got = read(fd, buffer, size);
-      } while (got < 0 && errno == EINTR);
-      return static_cast<long>(got);
-    });
-  }
-  if (!standard_input) close(fd);
-  return result;
+  return ReadWhole(name, limits, bytes, reason, stdin_used_,
+                   [](std::size_t size) { return std::string(size, '\0'); });
+}
+
+Host::ReadResult SystemHost::ReadFileBlock(const std::string& name, const ReadLimits& limits,
+                                           ByteBlock& bytes, std::string& reason) {
+  return ReadWhole(name, limits, bytes, reason, stdin_used_, NewBlock);
 }
 
 bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,

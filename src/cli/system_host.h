@@ -24,6 +24,10 @@ class SystemHost : public Host {
   int ReadKey() override;
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
+#if !defined(_WIN32)
+  ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
+                           std::string& reason) override;
+#endif
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override;
   std::string ResolveLinks(const std::string& name) override;

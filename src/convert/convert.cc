@@ -111,19 +111,20 @@ class Conversion : public RunOutlet {
 }
 
 void ReadSource(Conversion& c, SourceReport& source) {
-  std::string bytes, reason;
-  switch (c.Io.ReadFile(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
-                        reason)) {
+  ByteBlock bytes;
+  std::string reason;
+  switch (c.Io.ReadFileBlock(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false},
+                             bytes, reason)) {
     case Host::ReadResult::kOk: {
       // Read as it reached the player: through mail, an editor, another
       // system's line ends. A report in its own form is loaded as it is.
-      PreparedSource prepared = PrepareSource(bytes);
+      PreparedSource prepared = PrepareSource(bytes.View());
       if (prepared.Form == SourceForm::kUtf16) {
         FailWith(kStatusDataErr, "Source report " + c.SourceName +
                                      " is in UTF-16; save it in its original 8-bit form");
       }
       if (prepared.Bytes) {
-        std::string().swap(bytes);  // the source's own bytes are not read again
+        bytes = ByteBlock();  // the source's own bytes are not read again
         source.Load(std::move(*prepared.Bytes));
       } else {
         source.Load(std::move(bytes));

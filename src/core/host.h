@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "text/byte_block.h"
 
 namespace orv {
 
@@ -69,6 +72,15 @@ class Host {
   // then read from the terminal.
   virtual ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                               std::string& reason) = 0;
+  // As ReadFile, into memory that can be kept as it is (the source report's):
+  // a host that reads straight into memory of its own allocates it here.
+  virtual ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits,
+                                   ByteBlock& bytes, std::string& reason) {
+    std::string text;
+    const ReadResult result = ReadFile(name, limits, text, reason);
+    bytes = ByteBlock(std::move(text));
+    return result;
+  }
   // Replaces the file `name` with `bytes` as one step: the old content stays
   // whole until the new one is complete. A host that writes the new content
   // beside the old first writes it to `temp`, a file it creates anew (never

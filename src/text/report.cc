@@ -70,7 +70,7 @@ FoundLine FindSection(SourceReport& report, std::string_view text) {
 
 }  // namespace
 
-void SourceReport::Load(std::string bytes) {
+void SourceReport::Load(ByteBlock bytes) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
   begins_.clear();

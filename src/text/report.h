@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_block.h"
 #include "text/text.h"
 
 namespace orv {
@@ -41,7 +42,8 @@ class SourceReport {
   explicit SourceReport(std::string bytes) { Load(std::move(bytes)); }
 
   // Takes the report's bytes (at most kMaxBytes) and indexes its lines.
-  void Load(std::string bytes);
+  void Load(ByteBlock bytes);
+  void Load(std::string bytes) { Load(ByteBlock(std::move(bytes))); }
   // Reads the next line: its first 255 characters, where they stand, valid
   // as long as the report is loaded.
   std::string_view NextLine() {
@@ -69,7 +71,7 @@ class SourceReport {
     return std::string_view(bytes_.data() + begin,
                             length < kMaxLineLength ? length : kMaxLineLength);
   }
-  char FirstByte(std::size_t line_number) const { return bytes_[begins_[line_number]]; }
+  char FirstByte(std::size_t line_number) const { return bytes_.data()[begins_[line_number]]; }
 
  private:
   // Where the line's characters end: at the CR before the next line (and
@@ -77,10 +79,10 @@ class SourceReport {
   std::size_t LineEnd(std::size_t line_number) const {
     if (line_number + 1 == begins_.size()) return last_end_;
     const std::size_t next = begins_[line_number + 1];
-    return next - (bytes_[next - 1] == '\n' ? 2 : 1);
+    return next - (bytes_.data()[next - 1] == '\n' ? 2 : 1);
   }
 
-  std::string bytes_;
+  ByteBlock bytes_;
   std::vector<std::uint32_t> begins_;  // where each line begins
   std::size_t last_end_ = 0;           // where the last line ends
   std::size_t end_ = 0;                // where the report ends: its first Ctrl-Z or its size
