@@ -139,7 +139,9 @@ class Host {
 };
 
 // A host that hands every call on to another one: a host that changes or
-// checks a few calls derives from it and overrides only those.
+// checks a few calls derives from it and overrides only those. ReadFileBlock
+// is not handed on but read through ReadFile, so that a wrapper that changes
+// ReadFile changes every read.
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& target) : target_(target) {}
