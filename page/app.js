@@ -80,6 +80,13 @@ function converterWorker() {
     return size < 0 ? null : module.HEAPU8.slice(pointer, pointer + size);
   }
 
+  // The same as a Blob, ready to be offered for download: made here from
+  // the module's memory, it is copied once, and goes to the page as a handle.
+  function takeBlob(module, pointer, size) {
+    if (size < 0) return null;
+    return new Blob([module.HEAPU8.subarray(pointer, pointer + size)], { type: 'application/octet-stream' });
+  }
+
   function consoleLines(module) {
     const lines = [];
     for (let i = 0; i < module._CountConsoleLines(); i++) {
@@ -88,12 +95,19 @@ function converterWorker() {
     return lines;
   }
 
+  // The source of the last run, kept for a run again with the answer to the
+  // prompt: the page hands each report over (transfers it) and keeps no copy.
+  let keptSource = null;
+
   function convert(module, job) {
+    if (job.source !== null) keptSource = job.source;
+    const source = keptSource;
     module._ClearInput();
-    const source = putBytes(module, job.source);
-    module.ccall('SetSourceReport', null, ['string', 'number', 'number'],
-                 [job.sourceName, source, job.source.length]);
-    module._free(source);
+    // Straight into the input's own buffer, the memory grown first to what
+    // the run needs; the pointer is read after it has grown.
+    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'],
+                                 [job.sourceName, source.length]);
+    module.HEAPU8.set(source, pointer);
     if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
     for (const [name, bytes] of Object.entries(job.mapFiles)) {
       // A map's name is the game's name from the report, kept one character
@@ -105,12 +119,15 @@ function converterWorker() {
       module._free(namePointer);
     }
     const status = module._RunConversion(job.key, Date.now() * 1000);
+    const keyRead = module._GetKeyReadAfter();
+    // A run that asked nothing is not run again.
+    if (keyRead < 0) keptSource = null;
     return {
       status,
       console: consoleLines(module),
-      keyReadAfter: module._GetKeyReadAfter(),
+      keyReadAfter: keyRead,
       targetName: shownText(module, module._GetTargetName()),
-      target: takeBytes(module, module._GetTargetData(), module._GetTargetSize()),
+      target: takeBlob(module, module._GetTargetData(), module._GetTargetSize()),
       mapName: byteString(module, module._GetMapName()),
       map: takeBytes(module, module._GetMapData(), module._GetMapSize()),
     };
@@ -143,8 +160,7 @@ function converterWorker() {
         self.postMessage({ id: job.id, result: banner(module) });
       } else {
         const result = convert(module, job);
-        const transfer = [result.target, result.map].filter((b) => b !== null).map((b) => b.buffer);
-        self.postMessage({ id: job.id, result }, transfer);
+        self.postMessage({ id: job.id, result }, result.map === null ? [] : [result.map.buffer]);
       }
     } catch (error) {
       self.postMessage({ id: job.id, error: String(error && error.message || error) });
@@ -184,19 +200,22 @@ function failPendingJobs(reason) {
   worker = null;
 }
 
-function workerJob(job) {
+// `transfer`: buffers handed to the worker, not copied (they are gone here).
+function workerJob(job, transfer = []) {
   if (!worker) startWorker();
   return new Promise((resolve, reject) => {
     const id = nextJobId++;
     pendingJobs.set(id, { resolve, reject });
-    worker.postMessage({ ...job, id });
+    worker.postMessage({ ...job, id }, transfer);
   }).catch((error) => {
     failPendingJobs(error.message);
     throw error;
   });
 }
 
-const runConversion = (job) => workerJob({ kind: 'convert', ...job });
+// The source report is handed over to the worker; `source: null` runs the
+// worker's last source again.
+const runConversion = (job) => workerJob({ kind: 'convert', ...job }, job.source ? [job.source.buffer] : []);
 const readHeader = (source) => workerJob({ kind: 'header', source });
 let bannerLines = null;
 async function banner() {
@@ -392,8 +411,10 @@ function setChosenFiles(files, fromDrop = null) {
     : `Chosen: ${files.length} reports: ${files.map((f) => f.name).join(', ')}`;
 }
 
-function offerUrl(bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+// `data`: bytes, or a Blob (the worker gives the target as one).
+function offerUrl(data) {
+  const blob = data instanceof Blob ? data : new Blob([data], { type: 'application/octet-stream' });
+  const url = URL.createObjectURL(blob);
   objectUrls.push(url);
   return url;
 }
@@ -455,8 +476,8 @@ function showConsole(lines, status) {
 
 function targetLinkText(run) {
   return run.status === 0
-    ? `Download ${run.targetName} (${formatSize(run.target.length)})`
-    : `Download ${run.targetName} as far as it was converted (${formatSize(run.target.length)})`;
+    ? `Download ${run.targetName} (${formatSize(run.target.size)})`
+    : `Download ${run.targetName} as far as it was converted (${formatSize(run.target.size)})`;
 }
 
 function setLink(link, name, bytes, text) {
@@ -701,8 +722,9 @@ function showProgress(on) {
 }
 
 // One report, as the command line converts it alone: returns what the run
-// gave, and what became of its map.
-async function convertOne(file, header, targetName) {
+// gave, and what became of its map. `converted` is given the run as soon as
+// it has ended, before its map is stored.
+async function convertOne(file, header, targetName, converted) {
   const base = { fileName: file.name, game: header ? header.game : null, console: [], status: null };
   if (file.size > MAX_SOURCE_BYTES) {
     return {
@@ -740,11 +762,14 @@ async function convertOne(file, header, targetName) {
       showProgress(false);
       const goOn = await ask($('prompt-dialog'), $('prompt-continue'), $('prompt-stop'), $('prompt-continue'));
       showProgress(true);
-      if (goOn) result = await runConversion({ ...job, key: KEY_ENTER });
+      if (goOn) result = await runConversion({ ...job, source: null, key: KEY_ENTER });
     }
     const mapKey = result.map !== null ? result.mapName.replace(/\.map$/, '')
                                        : base.game ?? '';
     const run = { ...base, ...result, mapKey, storeError: null };
+    // The target is offered first, then the map stored, the game's lock
+    // still held; a map that cannot be kept is said when the store fails.
+    converted(run);
     if (result.map !== null) {
       try {
         await storeMap(mapKey, result.map, { replaces: adopted });
@@ -808,7 +833,7 @@ async function convertReports() {
       if (game !== null && stoppedGames.has(game)) {
         run = { fileName: file.name, game, console: [], status: null, skipped: stoppedGames.get(game) };
       } else {
-        run = await convertOne(file, header, targetName);
+        run = await convertOne(file, header, targetName, showRun);
         if (game !== null && (run.status !== 0 || run.unreadable)) stoppedGames.set(game, file.name);
       }
       runs.push(run);

@@ -808,6 +808,87 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     await opened.close();
   });
 
+  test('the heavy and 20 MB reports: the command line\'s bytes, and the time taken against it (logged)', async () => {
+    // The report generator, as the benchmarks make these reports: ORV_ORVGEN,
+    // or built here from its one source file.
+    let orvgen = process.env.ORV_ORVGEN;
+    if (!orvgen) {
+      orvgen = path.join(scratch, 'orvgen');
+      const built = spawnSync('c++', ['-O2', '-std=c++20', '-o', orvgen, path.join(ROOT, 'tools', 'orvgen.cc')], { encoding: 'utf8' });
+      assert.equal(built.status, 0, `building orvgen failed:\n${built.stderr}`);
+    }
+    const generate = (file, args) => {
+      const run = spawnSync(orvgen, [...args, '-o', path.join(scratch, file)], { encoding: 'utf8' });
+      assert.equal(run.status, 0, `orvgen ${args.join(' ')}:\n${run.stderr}`);
+    };
+    const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+    const RUNS = 5;
+    // The 20 MB report's own groups at planets numbered at random, from the
+    // clock: its target differs from run to run, on the command line too.
+    const reports = [
+      { name: 'heavy', game: 'Heavy', args: ['--seed', '1', '--planets', '1000', '--races', '40', '--game', 'Heavy'], later: ['--groups', '44000'], exact: true },
+      { name: 'stress20', game: 'Bench', args: ['--seed', '1', '--planets', '1000', '--races', '25', '--game', 'Bench'], later: ['--stress-mb', '20'], exact: false },
+    ];
+    const opened = await openPage();
+    const { page } = opened;
+    for (const { name, game, args, later, exact } of reports) {
+      generate(`${name}-0.rep`, [...args, '--turn', '0']);
+      generate(`${name}.rep`, [...args, '--turn', '12', ...later]);
+      // The command line: turn 0 builds the map, the later turn's first run
+      // teaches it that turn; the timed runs start from that map, as a game
+      // past its first later turn does, each writing its target anew.
+      const dir = freshDir(`timed-${name}`, {});
+      runProgram(dir, [path.join(scratch, `${name}-0.rep`)]);
+      const first = runProgram(dir, [path.join(scratch, `${name}.rep`)]);
+      assert.equal(first.status, 0, name);
+      const targetName = first.console.at(-1).replace('All done, result in ', '');
+      const target = fs.readFileSync(path.join(dir, targetName));
+      const map = fs.readFileSync(path.join(dir, `${game}.map`));
+      const cliTimes = [];
+      for (let i = 0; i < RUNS; i++) {
+        fs.rmSync(path.join(dir, targetName));
+        const start = process.hrtime.bigint();
+        const run = runProgram(dir, [path.join(scratch, `${name}.rep`)]);
+        cliTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+        assert.equal(run.status, 0, name);
+      }
+
+      // The page, from the same map: from Convert to the target offered.
+      await setMap(page, game, map);
+      let view = await convert(page, `${name}.rep`);
+      assert.deepEqual(view.console, first.console, name);
+      const offered = await downloadTarget(opened, targetName);
+      if (exact) assertSameBytes(offered, target, `${name}: ${targetName}`);
+      const pageTimes = [];
+      for (let i = 0; i < RUNS; i++) {
+        const ended = await runsEnded(page);
+        await page.evaluate(() => {
+          const link = document.querySelector('#download-target');
+          window.offeredAfter = new Promise((resolve) => {
+            const start = performance.now();
+            new MutationObserver((_, observer) => {
+              observer.disconnect();
+              resolve(performance.now() - start);
+            }).observe(link, { attributes: true, attributeFilter: ['href'] });
+            document.querySelector('#convert-form').requestSubmit();
+          });
+        });
+        await waitForRun(page, ended);
+        pageTimes.push(await page.evaluate(() => window.offeredAfter));
+        view = await shown(page);
+        assert.equal(view.lastMark, 'line-ok', name);
+      }
+      assertSameBytes(await storedMap(page, game), map, `${name}: ${game}.map`);
+      const mb = fs.statSync(path.join(scratch, `${name}.rep`)).size / 2 ** 20;
+      const [p, c] = [median(pageTimes), median(cliTimes)];
+      console.log(`the page's time, ${name} (${mb.toFixed(2)} MB): ${p.toFixed(1)} ms from Convert to the target ` +
+                  `offered, the command line ${c.toFixed(1)} ms (medians of ${RUNS}): ${(p / c).toFixed(2)}x; ` +
+                  `page ${pageTimes.map((t) => t.toFixed(0)).join(' ')}, command line ${cliTimes.map((t) => t.toFixed(0)).join(' ')}`);
+      fs.rmSync(path.join(scratch, `${name}.rep`));
+    }
+    await opened.close();
+  });
+
   test('a file that changed on disk is said and cleared; one over 1 GiB refused as the command line does', async () => {
     const opened = await openPage();
     const { page } = opened;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace orv {
 namespace {
@@ -54,14 +55,21 @@ bool InMemoryHost::CreateTarget(const std::string& name, bool, std::string& reas
   Log.push_back("create " + name);
   TargetName = name;
   Files[name].clear();
+  Files[name].reserve(TargetReserve);
   target_open_ = true;
   return true;
 }
 
 MemoryResult ConvertInMemory(const MemoryInput& input) {
+  return ConvertInMemory(MemoryInput(input));
+}
+
+MemoryResult ConvertInMemory(MemoryInput&& input) {
   InMemoryHost host;
-  for (const auto& [name, bytes] : input.MapFiles) host.Files[name] = bytes;
-  host.Files[input.SourceName] = input.SourceBytes;
+  // A target is about as large as its source, rarely more than half again.
+  host.TargetReserve = input.SourceBytes.size() + input.SourceBytes.size() / 2;
+  for (auto& [name, bytes] : input.MapFiles) host.Files[name] = std::move(bytes);
+  host.Files[input.SourceName] = std::move(input.SourceBytes);
   if (input.Key >= 0) host.Keys.assign(1, static_cast<char>(input.Key));
   host.Clock = input.TimeOfDay;
   // A file name, whatever it looks like: never an option.
@@ -72,13 +80,16 @@ MemoryResult ConvertInMemory(const MemoryInput& input) {
   result.Status = ConvertReport(host, args, input.Options);
   result.Console = std::move(host.Console);
   result.KeyReadAfter = host.KeyReadAfter;
+  // The host goes with this call: its files are moved out, but for a map
+  // written under the target's own name, which both take.
+  const bool shared = host.MapReplaced && *host.MapReplaced == host.TargetName;
   if (!host.TargetName.empty()) {
     result.TargetName = host.TargetName;
-    result.Target = host.Files[host.TargetName];
+    result.Target = shared ? host.Files[host.TargetName] : std::move(host.Files[host.TargetName]);
   }
   if (host.MapReplaced) {
     result.MapName = *host.MapReplaced;
-    result.Map = host.Files[*host.MapReplaced];
+    result.Map = std::move(host.Files[*host.MapReplaced]);
   }
   return result;
 }

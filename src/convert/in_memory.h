@@ -37,6 +37,9 @@ class InMemoryHost : public Host {
   std::vector<std::string> Log;            // "read NAME", "lock NAME", "replace NAME", ...
   std::string TargetName;                  // the target created last
   std::optional<std::string> MapReplaced;  // the name of the file replaced last
+  // Room made for the target when it is created, so that a large one is not
+  // moved again and again as it grows (its size is not known before).
+  std::size_t TargetReserve = 0;
 
   bool LockHeld() const { return lock_held_; }
   // The console lines, each followed by "\n".
@@ -123,5 +126,7 @@ struct MemoryResult {
 
 // ConvertReport behind an InMemoryHost that holds the input's files.
 MemoryResult ConvertInMemory(const MemoryInput& input);
+// The same, taking the input's bytes over instead of copying them.
+MemoryResult ConvertInMemory(MemoryInput&& input);
 
 }  // namespace orv

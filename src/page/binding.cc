@@ -6,11 +6,13 @@
 // Names are UTF-8 texts ending in a zero byte; bytes are a pointer into the
 // module's memory and a length. A size of -1 says "none".
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "convert/in_memory.h"
 #include "text/report.h"
@@ -39,9 +41,21 @@ extern "C" {
 // Starts a new input: no source, no target name, no map files.
 EMSCRIPTEN_KEEPALIVE void ClearInput() { input = MemoryInput{}; }
 
-EMSCRIPTEN_KEEPALIVE void SetSourceReport(const char* name, const char* data, std::size_t size) {
+// The source report, by its name: makes room for its `size` bytes and
+// returns where the page writes them, straight into the input, with no copy
+// in between. The memory is first grown once to what a run of that size
+// needs (the report, the copy the run reads, its line index, the target and
+// room to spare; pages never touched cost nothing), rather than step by step
+// as the run allocates; where it cannot grow that far, it grows as the run
+// goes.
+EMSCRIPTEN_KEEPALIVE char* SourceReportBuffer(const char* name, std::size_t size) {
+  constexpr std::size_t kLimit = std::size_t{2047} << 20;
+  constexpr std::size_t kSpare = std::size_t{32} << 20;
+  const std::size_t wanted = size < (kLimit - kSpare) / 6 ? 6 * size + kSpare : kLimit;
+  if (wanted > emscripten_get_heap_size()) emscripten_resize_heap(wanted);
   input.SourceName = name;
-  input.SourceBytes = Bytes(data, size);
+  input.SourceBytes.resize(size);
+  return input.SourceBytes.data();
 }
 
 // The second argument of the command line; without this call there is none.
@@ -57,7 +71,9 @@ EMSCRIPTEN_KEEPALIVE void AddMapFile(const char* name, const char* data, std::si
 EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
   input.Key = key;
   input.TimeOfDay = static_cast<unsigned long long>(time_of_day);
-  result = ConvertInMemory(input);
+  // The run takes the input's bytes over: the next run sets them anew.
+  result = ConvertInMemory(std::move(input));
+  input = MemoryInput{};
   return result.Status;
 }
 
