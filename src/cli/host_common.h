@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -15,6 +17,14 @@
 namespace orv {
 
 inline std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+// Writes one console line and its LF to `stream` and flushes it, so that a
+// line that cannot be written is known at once. False when any of it fails
+// (errno then says why, where the C library sets it).
+inline bool WriteConsoleLine(std::FILE* stream, std::string_view line) {
+  return (line.empty() || std::fwrite(line.data(), 1, line.size(), stream) == line.size()) &&
+         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
+}
 
 // Reads what `read_chunk` hands over, up to one byte past the limit's
 // MaxBytes (kTooLarge), into `bytes`; with StartOnly, up to MaxBytes, which

@@ -315,10 +315,7 @@ void SystemHost::PrintLine(std::string_view line) {
     }
     return;
   }
-  const bool ok =
-      (line.empty() || std::fwrite(line.data(), 1, line.size(), console_) == line.size()) &&
-      std::fputc('\n', console_) != EOF && std::fflush(console_) == 0;
-  if (!ok) ConsoleFailed(errno != 0 ? errno : EIO);
+  if (!WriteConsoleLine(console_, line)) ConsoleFailed(errno != 0 ? errno : EIO);
 }
 
 void SystemHost::ConsoleToErrorStream() { console_ = stderr; }
