@@ -142,18 +142,6 @@ void ReadSource(Conversion& c, SourceReport& source) {
   }
 }
 
-// The first line before the report's last whose word 1 is "Orvane" and word 6
-// "Report"; the report stands at the line after it.
-std::string_view FindHeaderLine(SourceReport& source) {
-  WordViews words;
-  for (;;) {
-    const std::string_view line = source.NextLine();
-    SplitWords(line, words);
-    if (source.AtEnd()) Fail(3);
-    if (words[1] == "Orvane" && words[6] == "Report") return line;
-  }
-}
-
 // True when `name` is a regular file that a run would read as a source
 // report, or one in UTF-16: a player's report, which no target may replace
 // ("orv2kvar *.rep" with turn0.rep and turn1.rep in the folder). A converted
@@ -314,7 +302,9 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
   run.Planets.Clear();
   {
     WordViews header;
-    SplitWords(FindHeaderLine(run.Source), header);
+    const FoundLine line = FindHeaderLine(run.Source);
+    if (!line) Fail(3);
+    SplitWords(*line, header);
     run.RaceName.Assign(header[8]);
     run.GameName.Assign(header[3]);
     run.TurnNumber = static_cast<std::int16_t>(ToInt(header[5]));

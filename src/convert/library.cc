@@ -5,27 +5,10 @@
 #include <chrono>
 
 #include "convert/in_memory.h"
-#include "text/report.h"
 #include "text/source_forms.h"
-#include "text/text.h"
 
 namespace orv2kvar {
 namespace {
-
-// The name of the map file that the run will read: GAME.map, GAME being
-// word 3 of the header line, found as the run finds it, in the report as the
-// run reads it (line ends mended, a mail message's report part). Empty when
-// the report has no header line, and the run stops before it reads a map.
-std::string MapFileName(const std::string& source) {
-  orv::PreparedSource prepared = orv::PrepareSource(source);
-  orv::SourceReport report(prepared.Bytes ? std::move(*prepared.Bytes) : source);
-  orv::WordList words;
-  while (!report.AtEnd()) {
-    orv::SplitWords(report.NextLine(), words);
-    if (words[1] == "Orvane" && words[6] == "Report") return std::string(words[3]) + ".map";
-  }
-  return {};
-}
 
 unsigned long long TimeOfDay() {
   using namespace std::chrono;
@@ -41,8 +24,11 @@ ConvertResult ConvertReport(const ConvertRequest& request) {
   input.SourceBytes = request.Source;
   input.TargetName = request.TargetName;
   if (request.Map) {
-    const std::string name = MapFileName(request.Source);
-    if (!name.empty()) input.MapFiles[name] = *request.Map;
+    // The map the run reads: GAME.map, GAME the report's game, found as the
+    // run finds it. A report without a header line stops before any map.
+    if (const auto header = orv::ReadReportHeader(request.Source)) {
+      input.MapFiles[header->Game + ".map"] = *request.Map;
+    }
   }
   input.Key = request.Key ? *request.Key : -1;
   input.Options.RandomSeed = request.Seed;

@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "convert/in_memory.h"
-#include "text/report.h"
+#include "text/source_forms.h"
 #include "text/text.h"
 
 namespace orv {
@@ -78,22 +79,17 @@ EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
 }
 
 // Finds a report's header line as a run does (the first line before the
-// last whose word 1 is "Orvane" and word 6 "Report") and keeps its game
+// last whose word 1 is "Orvane" and word 6 "Report", in the report as a run
+// reads it: line ends mended, a mail message's report part) and keeps its game
 // (word 3) and turn (word 5), so that the page knows which game's map a run
 // takes before it runs, and in which order reports go. Returns 0 when the
 // report has no header line.
 EMSCRIPTEN_KEEPALIVE int ReadHeader(const char* data, std::size_t size) {
-  SourceReport report(Bytes(data, size));
-  WordViews words;
-  for (;;) {
-    SplitWords(report.NextLine(), words);
-    if (report.AtEnd()) return 0;
-    if (words[1] == "Orvane" && words[6] == "Report") {
-      header_game = std::string(words[3]);
-      header_turn = static_cast<std::int16_t>(ToInt(words[5]));
-      return 1;
-    }
-  }
+  const std::optional<ReportHeader> header = ReadReportHeader(std::string_view(data, size));
+  if (!header) return 0;
+  header_game = header->Game;
+  header_turn = header->Turn;
+  return 1;
 }
 EMSCRIPTEN_KEEPALIVE const char* GetHeaderGame() { return header_game.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetHeaderTurn() { return header_turn; }

@@ -178,4 +178,14 @@ FoundLine FindNextSection(SourceReport& report, std::string_view text) {
   return FindSection(report, text);
 }
 
+FoundLine FindHeaderLine(SourceReport& report) {
+  WordViews words;
+  for (;;) {
+    const std::string_view line = report.NextLine();
+    SplitWords(line, words);
+    if (report.AtEnd()) return std::nullopt;
+    if (words[1] == "Orvane" && words[6] == "Report") return line;
+  }
+}
+
 }  // namespace orv

@@ -105,6 +105,12 @@ FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom fr
 // From the first line, a line whose blank-free form begins with `text`.
 FoundLine FindSectionFromStart(SourceReport& report, std::string_view text);
 
+// Reading on, the report's header line: the first line before its last
+// whose word 1 is "Orvane" and word 6 "Report". None when the end comes
+// first (the report is then at its end, not rewound).
+// Example: "x\r\nOrvane a Alpha b 7 Report c Humans\r\n.\r\n" -> its second line.
+FoundLine FindHeaderLine(SourceReport& report);
+
 // As FindSectionFromStart, reading on from the current line.
 FoundLine FindNextSection(SourceReport& report, std::string_view text);
 

@@ -3,7 +3,9 @@
 #include "text/encoding.h"
 #include "text/line_ends.h"
 #include "text/mail_message.h"
+#include "text/report.h"
 #include "text/report_shape.h"
+#include "text/text.h"
 
 namespace orv {
 
@@ -27,6 +29,18 @@ bool IsSourceReport(std::string_view bytes) {
   if (prepared.Form == SourceForm::kUtf16) return true;
   return FindReportShape(prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes) !=
          ReportShape::kNoHeader;
+}
+
+std::optional<ReportHeader> ReadReportHeader(std::string_view source) {
+  PreparedSource prepared = PrepareSource(source);
+  if (prepared.Form == SourceForm::kUtf16) return std::nullopt;
+  SourceReport report(prepared.Bytes ? std::move(*prepared.Bytes) : std::string(source));
+  const FoundLine line = FindHeaderLine(report);
+  if (!line) return std::nullopt;
+  WordViews words;
+  SplitWords(*line, words);
+  return ReportHeader{std::string(words[3]), std::string(words[8]),
+                      static_cast<std::int16_t>(ToInt(words[5]))};
 }
 
 }  // namespace orv

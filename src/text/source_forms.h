@@ -8,6 +8,7 @@
 // costs a look at its first line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,18 @@ PreparedSource PrepareSource(std::string_view source);
 // they are in UTF-16, since a player's report is all they can be then.
 // Example: a CR LF, LF or mail-saved report -> true; a converted report -> false.
 bool IsSourceReport(std::string_view bytes);
+
+// The words of the header line that a run takes, as a run finds them.
+struct ReportHeader {
+  std::string Game;   // word 3
+  std::string Race;   // word 8
+  std::int16_t Turn;  // word 5 as a number, 0 when it is none
+};
+
+// The header of the source as a run reads it, once prepared (line ends
+// mended, the report part of a mail message): none when it is in UTF-16 or
+// holds no header line before its last line.
+// Example: a mail message with turn1.rep as base64 -> {"Alpha", "Humans", 1}.
+std::optional<ReportHeader> ReadReportHeader(std::string_view source);
 
 }  // namespace orv

@@ -51,6 +51,26 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
   }
 }
 
+// The page and the library learn a report's game from this before the run:
+// every form must name the game the run will name.
+TEST(ReadReportHeader, EveryFormGivesTheRunsGameRaceAndTurn) {
+  for (const char* file : {"lf.rep", "crcrlf.rep", "mark_lf.rep", "mail_qp.eml", "mail_base64.eml",
+                           "mail_nested.eml", "mail_cover_note.eml"}) {
+    const std::optional<ReportHeader> header =
+        ReadReportHeader(ReadAll(fs::path(ORV_TEXT_FORMS) / file));
+    ASSERT_TRUE(header.has_value()) << file;
+    EXPECT_EQ(header->Game, "Alpha") << file;
+    EXPECT_EQ(header->Race, "Humans") << file;
+    EXPECT_EQ(header->Turn, 1) << file;
+  }
+  const std::optional<ReportHeader> plain = ReadReportHeader(Turn1());
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->Game, "Alpha");
+  EXPECT_FALSE(ReadReportHeader(std::string("\xFF\xFEO\0r\0", 6)).has_value());
+  EXPECT_FALSE(
+      ReadReportHeader("Orvane a Alpha b 1 Report c Humans\r\n").has_value());  // last line
+}
+
 TEST(PrepareSource, ReportInItsOwnFormIsLeftAsItIs) {
   for (const char* name : {"turn0.rep", "turn1.rep"}) {
     const PreparedSource prepared = PrepareSource(ReadAll(fs::path(ORV_EXAMPLES) / name));
