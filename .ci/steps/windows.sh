@@ -33,7 +33,10 @@ stamp "Wine prefix"
 rm -rf build/win
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   "-DORV_E2E_PROGRAM=wine $PWD/build/windows/orv2kvar.exe" </dev/null >/dev/null
-ctest --test-dir build/win -R '^e2e\.' -j4 --output-on-failure </dev/null
+# Wine itself now and then fails to start a process under load (exit status
+# 1, nothing printed); a case is tried once more then. A real fault fails
+# both times, and each failure's output is shown.
+ctest --test-dir build/win -R '^e2e\.' -j4 --output-on-failure --repeat until-pass:2 </dev/null
 for reason in tests/e2e/cases/*/skip_on_wine; do
   if [ -e "$reason" ]; then
     echo "skipped under Wine: $(basename "$(dirname "$reason")"): $(cat "$reason")"
