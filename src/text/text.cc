@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv {
 
 int HexDigit(char c) {
@@ -14,6 +18,34 @@ int HexDigit(char c) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The blanks and TABs of the 16 characters from `in` on as the low 16 bits,
+// character 0 lowest, by the processor's byte compares.
+std::uint64_t MarkBits16(const char* in) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i marks =
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+}
+#endif
+
+// The blanks and TABs of the eight characters from `in` on as the low eight
+// bits, character 0 lowest; for a little-endian machine only. A byte of zero
+// marks a blank or a TAB.
+std::uint64_t MarkBits(const char* in) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
+  const auto zero_bytes = [](std::uint64_t t) {  // 0x80 in every byte of t that is 0
+    return ~(((t & kLow7) + kLow7) | t | kLow7);
+  };
+  std::uint64_t x;
+  std::memcpy(&x, in, 8);
+  const std::uint64_t marks = (zero_bytes(x ^ kBlanks) | zero_bytes(x ^ kTabs)) >> 7;
+  // The low bit of each byte gathered into the top byte, byte 0 lowest.
+  return (marks * 0x0102040810204080ULL) >> 56;
+}
+
 // The blanks and TABs of 64 characters from `in` on (at most `n` of them)
 // as bits, character 0 lowest; the bits past the n characters are set, as
 // if blanks followed them.
@@ -21,20 +53,21 @@ std::uint64_t SeparatorBits(const char* in, std::size_t n) {
   const std::size_t end = n < 64 ? n : 64;
   std::uint64_t bits = 0;
   std::size_t i = 0;
+  // Whole steps, then the last few characters as the step that ends where
+  // they end, the marks of those before them shifted out: no byte past
+  // `end` is read.
+#if defined(__SSE2__)
+  for (; i + 16 <= end; i += 16) bits |= MarkBits16(in + i) << i;
+  if (i < end && end >= 16) {
+    bits |= (MarkBits16(in + end - 16) >> (16 - (end - i))) << i;
+    i = end;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight characters a step: a byte of zero marks a blank or TAB.
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-    constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
-    const auto zero_bytes = [](std::uint64_t t) {  // 0x80 in every byte of t that is 0
-      return ~(((t & kLow7) + kLow7) | t | kLow7);
-    };
-    for (; i + 8 <= end; i += 8) {
-      std::uint64_t x;
-      std::memcpy(&x, in + i, 8);
-      const std::uint64_t marks = (zero_bytes(x ^ kBlanks) | zero_bytes(x ^ kTabs)) >> 7;
-      // The low bit of each byte gathered into the top byte, byte 0 lowest.
-      bits |= ((marks * 0x0102040810204080ULL) >> 56) << i;
+    for (; i + 8 <= end; i += 8) bits |= MarkBits(in + i) << i;
+    if (i < end && end >= 8) {
+      bits |= (MarkBits(in + end - 8) >> (8 - (end - i))) << i;
+      i = end;
     }
   }
   for (; i < end; ++i) {
@@ -47,10 +80,10 @@ std::uint64_t SeparatorBits(const char* in, std::size_t n) {
 }  // namespace
 
 void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
-  words.Items.fill({});
   const std::size_t last = count < kMaxWords ? count : kMaxWords;
-  if (last == 0) return;
-  if (line.size() > kMaxLineLength) {
+  if (last == 0 || line.size() > kMaxLineLength) {
+    words.Items.fill({});
+    if (last == 0) return;
     // Longer than any report line: word by word.
     std::size_t pos = 0;
     for (std::size_t k = 0; k < last; ++k) {
@@ -62,33 +95,30 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
   }
   // 64 characters at a time, as bits: a word begins at a character after a
   // separator (or at the line's start) and ends at the separator after it.
-  // Past the line's end every bit is set, so the last word ends there.
-  std::size_t k = 0, start = 0;
-  bool in_word = false;
+  // Past the line's end every bit is set, so the last word ends there. The
+  // beginnings and the ends come in turn, so the k-th end is the k-th
+  // word's: the beginnings are gathered first, and each end then makes its
+  // word.
+  const char* const data = line.data();
+  const char* starts[kMaxWords];
+  std::size_t begun = 0, ended = 0;
   std::uint64_t separator_before = 1;  // the line's start counts as one
-  for (std::size_t from = 0; from <= line.size(); from += 64) {
-    const std::uint64_t separators = SeparatorBits(line.data() + from, line.size() - from);
+  for (std::size_t from = 0; ended < last && from <= line.size(); from += 64) {
+    const std::uint64_t separators = SeparatorBits(data + from, line.size() - from);
     const std::uint64_t before = (separators << 1) | separator_before;
-    std::uint64_t begins = ~separators & before;
-    std::uint64_t ends = separators & ~before;
-    for (;;) {
-      if (!in_word) {
-        if (begins == 0) break;
-        start = from + static_cast<std::size_t>(std::countr_zero(begins));
-        begins &= begins - 1;
-        in_word = true;
-      } else {
-        if (ends == 0) break;
-        const std::size_t length = from + static_cast<std::size_t>(std::countr_zero(ends)) - start;
-        ends &= ends - 1;
-        in_word = false;
-        words.Items[k] = std::string_view(line.data() + start,
-                                          length < kMaxWordLength ? length : kMaxWordLength);
-        if (++k == last) return;
-      }
+    for (std::uint64_t begins = ~separators & before; begins != 0 && begun < last;
+         begins &= begins - 1) {
+      starts[begun++] = data + from + std::countr_zero(begins);
+    }
+    for (std::uint64_t ends = separators & ~before; ends != 0 && ended < last; ends &= ends - 1) {
+      const char* const start = starts[ended];
+      const auto length = static_cast<std::size_t>(data + from + std::countr_zero(ends) - start);
+      words.Items[ended++] =
+          std::string_view(start, length < kMaxWordLength ? length : kMaxWordLength);
     }
     separator_before = separators >> 63;
   }
+  for (std::size_t k = ended; k < kMaxWords; ++k) words.Items[k] = {};
 }
 
 void SplitWords(std::string_view line, WordList& words, std::size_t count) {
