@@ -41,6 +41,19 @@ std::string_view KeptWords(std::string_view row, const WordViews& w) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
+// Puts a word of `row` and the blank the target's row has after it: as one
+// piece with the blank that follows it in the row, where that is a blank,
+// or else the word and a blank of its own (after a TAB, the row's end, or a
+// word cut to 25 characters; a word the row does not have stands nowhere).
+void AddWordAndBlank(LineParts& line, std::string_view row, std::string_view word) {
+  const char* const end = word.data() + word.size();
+  if (!word.empty() && end != row.data() + row.size() && *end == ' ') {
+    line << std::string_view(word.data(), word.size() + 1);
+  } else {
+    line << word << " ";
+  }
+}
+
 // A row of the own table in the target's columns, as parts that stand in the
 // row or in `drawn`. A group in space in a table without an O column gets a
 // planet number drawn at random from the run's generator, one draw a row.
@@ -53,7 +66,7 @@ LineParts OwnRow(Run& run, std::string_view row, const WordViews& w, const OwnLa
   if (const std::string_view kept = KeptWords(row, w); !kept.empty()) {
     line << kept << sp;
   } else {
-    for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line << w[k] << sp;
+    for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) AddWordAndBlank(line, row, w[k]);
   }
   if (r_word.empty()) {
     line << "- - 0 0 " << l_field << " In_Orbit";
