@@ -52,11 +52,16 @@ char* Room(Run& run, std::size_t n) {
 
 // Copies a part of a line to `out` and returns the end of the copy. Most
 // parts are a word or a blank: up to 16 characters go by two copies of a
-// fixed size, which overlap where the part is shorter, in place of a call.
+// fixed size, which overlap where the part is shorter, in place of a call;
+// a longer part of a line (a row, words that stand as they are) by copies
+// of 16 characters, the last one ending where the part ends.
 char* CopyPart(char* out, std::string_view part) {
   const char* in = part.data();
   const std::size_t n = part.size();
-  if (n >= 8 && n <= 16) {
+  if (n > 16 && n <= kMaxLineLength) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8 && n <= 16) {
     std::memcpy(out, in, 8);
     std::memcpy(out + n - 8, in + n - 8, 8);
   } else if (n >= 4 && n < 8) {
