@@ -49,7 +49,7 @@ std::uint64_t MarkBits(const char* in) {
 // The blanks and TABs of 64 characters from `in` on (at most `n` of them)
 // as bits, character 0 lowest; the bits past the n characters are set, as
 // if blanks followed them.
-std::uint64_t SeparatorBits(const char* in, std::size_t n) {
+[[gnu::always_inline]] inline std::uint64_t SeparatorBits(const char* in, std::size_t n) {
   const std::size_t end = n < 64 ? n : 64;
   std::uint64_t bits = 0;
   std::size_t i = 0;
@@ -93,13 +93,33 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     }
     return;
   }
+  const char* const data = line.data();
+  if (line.size() < 64) {
+    // One step of bits holds the line and a separator after it, so every
+    // word that begins in it ends in it: the k-th beginning and the k-th
+    // end make word k.
+    const std::uint64_t separators = SeparatorBits(data, line.size());
+    const std::uint64_t before = (separators << 1) | 1;
+    std::uint64_t begins = ~separators & before;
+    std::uint64_t ends = separators & ~before;
+    std::size_t k = 0;
+    for (; begins != 0 && k < last; ++k) {
+      const auto begin = static_cast<std::size_t>(std::countr_zero(begins));
+      const auto length = static_cast<std::size_t>(std::countr_zero(ends)) - begin;
+      begins &= begins - 1;
+      ends &= ends - 1;
+      words.Items[k] =
+          std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
+    }
+    for (; k < kMaxWords; ++k) words.Items[k] = {};
+    return;
+  }
   // 64 characters at a time, as bits: a word begins at a character after a
   // separator (or at the line's start) and ends at the separator after it.
   // Past the line's end every bit is set, so the last word ends there. The
   // beginnings and the ends come in turn, so the k-th end is the k-th
   // word's: the beginnings are gathered first, and each end then makes its
   // word.
-  const char* const data = line.data();
   const char* starts[kMaxWords];
   std::size_t begun = 0, ended = 0;
   std::uint64_t separator_before = 1;  // the line's start counts as one
