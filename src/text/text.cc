@@ -49,6 +49,17 @@ std::uint64_t MarkBits(const char* in) {
 // The blanks and TABs of 64 characters from `in` on (at most `n` of them)
 // as bits, character 0 lowest; the bits past the n characters are set, as
 // if blanks followed them.
+// The number of the lowest bit set in `bits`, which is not 0: the one
+// instruction that finds it, without the test for 0 that std::countr_zero
+// makes on a processor whose instruction leaves 0 undefined.
+[[gnu::always_inline]] inline std::size_t LowestBit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
+#else
+  return static_cast<std::size_t>(std::countr_zero(bits));
+#endif
+}
+
 [[gnu::always_inline]] inline std::uint64_t SeparatorBits(const char* in, std::size_t n) {
   const std::size_t end = n < 64 ? n : 64;
   std::uint64_t bits = 0;
@@ -104,8 +115,8 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     std::uint64_t ends = separators & ~before;
     std::size_t k = 0;
     for (; begins != 0 && k < last; ++k) {
-      const auto begin = static_cast<std::size_t>(std::countr_zero(begins));
-      const auto length = static_cast<std::size_t>(std::countr_zero(ends)) - begin;
+      const std::size_t begin = LowestBit(begins);
+      const std::size_t length = LowestBit(ends) - begin;
       begins &= begins - 1;
       ends &= ends - 1;
       words.Items[k] =
@@ -128,11 +139,11 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     const std::uint64_t before = (separators << 1) | separator_before;
     for (std::uint64_t begins = ~separators & before; begins != 0 && begun < last;
          begins &= begins - 1) {
-      starts[begun++] = data + from + std::countr_zero(begins);
+      starts[begun++] = data + from + LowestBit(begins);
     }
     for (std::uint64_t ends = separators & ~before; ends != 0 && ended < last; ends &= ends - 1) {
       const char* const start = starts[ended];
-      const auto length = static_cast<std::size_t>(data + from + std::countr_zero(ends) - start);
+      const auto length = static_cast<std::size_t>(data + from + LowestBit(ends) - start);
       words.Items[ended++] =
           std::string_view(start, length < kMaxWordLength ? length : kMaxWordLength);
     }
