@@ -422,8 +422,13 @@ bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::s
     return false;
   }
   if (!follow_links) {
+    // A file that is empty already, a new one above all, is not emptied
+    // again: on ext4, emptying a file has it flushed to disk as it is
+    // closed (its guard for files replaced by being rewritten), and a run
+    // would wait for the whole target to be handed to the disk.
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0 ||
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_size != 0 && ftruncate(fd, 0) != 0) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
       reason =
           info.st_mode != 0 && !S_ISREG(info.st_mode) ? "not a regular file" : SystemReason(errno);
