@@ -34,29 +34,38 @@ fi
   fail "--help does not name the manual page"
 grep -q '^License: Expat$' "$root/usr/share/doc/orv2kvar/copyright" ||
   fail "the copyright file names no licence"
-# The newest C library symbol the program needs is at most that of the oldest
-# system the README promises, and Depends asks for exactly that C library.
-oldest=$(grep -o 'glibc [0-9][0-9.]* or later' "$source_dir/README.md" | head -n 1 | cut -d' ' -f2)
-newest=$(objdump -T "$program" | grep -o 'GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
-if [ -z "$oldest" ] || [ -z "$newest" ]; then
-  fail "no glibc version found in the README ($oldest) or the program ($newest)"
-elif [ "$(printf '%s\n' "$newest" "$oldest" | sort -V | tail -n 1)" != "$oldest" ]; then
-  fail "the program needs glibc $newest, newer than the README's glibc $oldest"
-fi
-echo "newest glibc symbol: GLIBC_$newest (the README promises glibc $oldest)"
-# Depends follows the shared libraries the program needs: the C library
-# always, the C++ runtime only where it is not linked in.
+# The program is linked statically (a static PIE): it needs no shared library,
+# so no C library of the system, and Depends names none. Where it was linked
+# against the shared C library, the newest C library symbol it needs is at
+# most that of the oldest system the README promises, and Depends asks for
+# exactly that C library.
 depends=$(dpkg-deb -f "$deb" Depends)
 needed=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-grep -qF "libc6 (>= $newest)" <<< "$depends" || fail "Depends does not ask for libc6 (>= $newest): $depends"
-for pair in libstdc++.so:libstdc++6 libgcc_s.so:libgcc-s1; do
-  lib=${pair%%:*} package=${pair#*:}
-  if grep -qF "$lib" <<< "$needed"; then
-    grep -qF "$package" <<< "$depends" || fail "the program needs $lib but Depends lacks $package: $depends"
-  else
-    ! grep -qF "$package" <<< "$depends" || fail "Depends names $package, which the program does not need: $depends"
+if [ -z "$needed" ]; then
+  file -b "$program" | grep -q 'static-pie linked' || fail "the program needs no library but is no static PIE"
+  [ -z "$depends" ] || fail "the program needs no library, but Depends asks for: $depends"
+  echo "statically linked: the program needs no shared library"
+else
+  oldest=$(grep -o 'glibc [0-9][0-9.]* or later' "$source_dir/README.md" | head -n 1 | cut -d' ' -f2)
+  newest=$(objdump -T "$program" | grep -o 'GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
+  if [ -z "$oldest" ] || [ -z "$newest" ]; then
+    fail "no glibc version found in the README ($oldest) or the program ($newest)"
+  elif [ "$(printf '%s\n' "$newest" "$oldest" | sort -V | tail -n 1)" != "$oldest" ]; then
+    fail "the program needs glibc $newest, newer than the README's glibc $oldest"
   fi
-done
+  echo "newest glibc symbol: GLIBC_$newest (the README promises glibc $oldest)"
+  # Depends follows the shared libraries the program needs: the C library
+  # always, the C++ runtime only where it is not linked in.
+  grep -qF "libc6 (>= $newest)" <<< "$depends" || fail "Depends does not ask for libc6 (>= $newest): $depends"
+  for pair in libstdc++.so:libstdc++6 libgcc_s.so:libgcc-s1; do
+    lib=${pair%%:*} package=${pair#*:}
+    if grep -qF "$lib" <<< "$needed"; then
+      grep -qF "$package" <<< "$depends" || fail "the program needs $lib but Depends lacks $package: $depends"
+    else
+      ! grep -qF "$package" <<< "$depends" || fail "Depends names $package, which the program does not need: $depends"
+    fi
+  done
+fi
 [ "$failed" = 0 ] || exit 1
 
 # Runs the two example turns with the command "$@" in directory $1.
