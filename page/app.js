@@ -17,9 +17,6 @@ const MAX_SOURCE_BYTES = 2 ** 30;
 const STATUS_IO_ERROR = 74;
 // The exit status of a run stopped at the map prompt: the player's choice.
 const STATUS_STOPPED = 4;
-// A report's header line is nearly always its first: this much of the file
-// is read to find it before the whole file is.
-const HEADER_SEARCH_BYTES = 64 * 1024;
 // A run that takes longer than this shows the progress indicator.
 const PROGRESS_DELAY_MS = 150;
 // The console line whose advice is for a terminal; the page says what to do
@@ -39,6 +36,15 @@ function converterWorker() {
   });
 
   const converter = CreateConverter();
+
+  // A report's header line is nearly always its first: it is looked for in
+  // this much of the report before the whole of it.
+  const HEADER_SEARCH_BYTES = 64 * 1024;
+  // A report is read in up to this many slices at once, each of at least
+  // READ_SLICE_BYTES: the browser reads them side by side, faster than one
+  // read of the whole file.
+  const READ_SLICES = 4;
+  const READ_SLICE_BYTES = 1024 * 1024;
 
   // A zero-ended text of the module's memory with one character per byte
   // (codes 0 to 255): two names that differ in any byte stay different, even
@@ -95,19 +101,61 @@ function converterWorker() {
     return lines;
   }
 
-  // The source of the last run, kept for a run again with the answer to the
-  // prompt: the page hands each report over (transfers it) and keeps no copy.
-  let keptSource = null;
+  // The game (one character a byte) and turn of the header line of the
+  // `size` bytes at `pointer` in the module's memory, or null when they have
+  // none: looked for in their start, then in all of them.
+  function headerAt(module, pointer, size) {
+    const start = Math.min(size, HEADER_SEARCH_BYTES);
+    if (module._ReadHeader(pointer, start) || (size > start && module._ReadHeader(pointer, size))) {
+      return { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() };
+    }
+    return null;
+  }
+
+  // The same of bytes that are not in the module's memory, copied in for
+  // the search.
+  function headerOf(module, bytes) {
+    const pointer = putBytes(module, bytes);
+    const header = headerAt(module, pointer, bytes.length);
+    module._free(pointer);
+    return header;
+  }
+
+  // Whether a report is in the module's memory, for a run and a run again.
+  let loaded = false;
+
+  // Reads a chosen report straight into the converter's memory, where every
+  // run reads it until the next report is read, and finds its header there:
+  // { header } (null when it has none), or { unreadable: true } when the
+  // file changed or cannot be read. Each slice is written where it belongs
+  // as soon as it has been read.
+  async function load(module, job) {
+    const { file } = job;
+    loaded = false;
+    // The memory is grown first to what the run needs: the pointer is taken
+    // after that, and no code of the module runs until the slices are in.
+    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]);
+    if (pointer === 0) throw new Error(`no room in memory for a report of ${file.size} bytes`);
+    const count = Math.max(1, Math.min(READ_SLICES, Math.ceil(file.size / READ_SLICE_BYTES)));
+    const slice = Math.ceil(file.size / count);
+    try {
+      await Promise.all(Array.from({ length: count }, async (_, i) => {
+        const start = i * slice;
+        const end = Math.min(file.size, start + slice);
+        const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
+        if (bytes.length !== end - start) throw new Error('the file changed');
+        module.HEAPU8.set(bytes, pointer + start);
+      }));
+    } catch {
+      return { unreadable: true };
+    }
+    loaded = true;
+    return { header: headerAt(module, pointer, file.size) };
+  }
 
   function convert(module, job) {
-    if (job.source !== null) keptSource = job.source;
-    const source = keptSource;
+    if (!loaded) throw new Error('no report was read for the run');
     module._ClearInput();
-    // Straight into the input's own buffer, the memory grown first to what
-    // the run needs; the pointer is read after it has grown.
-    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'],
-                                 [job.sourceName, source.length]);
-    module.HEAPU8.set(source, pointer);
     if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
     for (const [name, bytes] of Object.entries(job.mapFiles)) {
       // A map's name is the game's name from the report, kept one character
@@ -119,13 +167,10 @@ function converterWorker() {
       module._free(namePointer);
     }
     const status = module._RunConversion(job.key, Date.now() * 1000);
-    const keyRead = module._GetKeyReadAfter();
-    // A run that asked nothing is not run again.
-    if (keyRead < 0) keptSource = null;
     return {
       status,
       console: consoleLines(module),
-      keyReadAfter: keyRead,
+      keyReadAfter: module._GetKeyReadAfter(),
       targetName: shownText(module, module._GetTargetName()),
       target: takeBlob(module, module._GetTargetData(), module._GetTargetSize()),
       mapName: byteString(module, module._GetMapName()),
@@ -133,18 +178,21 @@ function converterWorker() {
     };
   }
 
-  // The game (one character a byte) and turn of a report's header line, or
-  // null when it has none.
-  function readHeader(module, job) {
-    const pointer = putBytes(module, job.source);
-    const found = module._ReadHeader(pointer, job.source.length);
-    module._free(pointer);
-    return found ? { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() } : null;
+  // The header of a chosen file, read from its start, or from all of it
+  // when that does not hold it (see headerAt); the report read before stays
+  // where it is. Throws when the file cannot be read.
+  async function readHeader(module, job) {
+    const { file } = job;
+    const header = headerOf(module, new Uint8Array(await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer()));
+    if (header !== null || file.size <= HEADER_SEARCH_BYTES) return header;
+    return headerOf(module, new Uint8Array(await file.arrayBuffer()));
   }
 
   // The lines a run prints before it names its source: those of a run
   // whose source is missing, but for the last.
   function banner(module) {
+    module._ClearSource();
+    loaded = false;
     module._ClearInput();
     module._RunConversion(-1, 0);
     return consoleLines(module).slice(0, -1);
@@ -155,7 +203,9 @@ function converterWorker() {
     try {
       const module = await converter;
       if (job.kind === 'header') {
-        self.postMessage({ id: job.id, result: readHeader(module, job) });
+        self.postMessage({ id: job.id, result: await readHeader(module, job) });
+      } else if (job.kind === 'load') {
+        self.postMessage({ id: job.id, result: await load(module, job) });
       } else if (job.kind === 'banner') {
         self.postMessage({ id: job.id, result: banner(module) });
       } else {
@@ -213,10 +263,13 @@ function workerJob(job, transfer = []) {
   });
 }
 
-// The source report is handed over to the worker; `source: null` runs the
-// worker's last source again.
-const runConversion = (job) => workerJob({ kind: 'convert', ...job }, job.source ? [job.source.buffer] : []);
-const readHeader = (source) => workerJob({ kind: 'header', source });
+// A chosen file goes to the worker as it is (a handle, not its bytes): the
+// worker reads it straight into the converter's memory, where the runs read
+// it, and gives back its header.
+const loadReport = (file) => workerJob({ kind: 'load', file });
+// A run of the report the worker read last, again after the prompt too.
+const runConversion = (job) => workerJob({ kind: 'convert', ...job });
+const readHeader = (file) => workerJob({ kind: 'header', file });
 let bannerLines = null;
 async function banner() {
   if (!bannerLines) bannerLines = await workerJob({ kind: 'banner' });
@@ -685,14 +738,12 @@ async function importMap(file) {
   await refreshGames();
 }
 
-// The header of a chosen file, read from its first bytes, or from all of it
-// when they do not hold it. Throws when the file cannot be read.
+// The header of a chosen file, for the order of several reports (a report
+// alone is read once, for its header and its run). Throws when the file
+// cannot be read.
 async function headerOf(file) {
   if (file.size > MAX_SOURCE_BYTES) return null;
-  const start = new Uint8Array(await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer());
-  const header = await readHeader(start);
-  if (header !== null || file.size <= HEADER_SEARCH_BYTES) return header;
-  return readHeader(new Uint8Array(await file.arrayBuffer()));
+  return readHeader(file);
 }
 
 // The map files a run of `game` finds, as the command line finds every
@@ -723,9 +774,11 @@ function showProgress(on) {
 
 // One report, as the command line converts it alone: returns what the run
 // gave, and what became of its map. `converted` is given the run as soon as
-// it has ended, before its map is stored.
-async function convertOne(file, header, targetName, converted) {
-  const base = { fileName: file.name, game: header ? header.game : null, console: [], status: null };
+// it has ended, before its map is stored. The report is read once, into the
+// worker: its game (for the lock and the map) is that of the bytes the run
+// converts.
+async function convertOne(file, targetName, converted) {
+  const base = { fileName: file.name, game: null, console: [], status: null };
   if (file.size > MAX_SOURCE_BYTES) {
     return {
       ...base,
@@ -733,12 +786,9 @@ async function convertOne(file, header, targetName, converted) {
       console: [...await banner(), `Cannot read source report ${file.name}: larger than 1 GiB`],
     };
   }
-  let source;
-  try {
-    source = new Uint8Array(await file.arrayBuffer());
-  } catch {
-    return { ...base, unreadable: true };
-  }
+  const loaded = await loadReport(file);
+  if (loaded.unreadable) return { ...base, unreadable: true };
+  base.game = loaded.header ? loaded.header.game : null;
   return withGameLock(base.game, async () => {
     setOutcome(`Converting ${file.name}`, 'plain');
     let mapFiles = {};
@@ -750,7 +800,7 @@ async function convertOne(file, header, targetName, converted) {
       storeError = error.message;
       showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
     }
-    const job = { sourceName: file.name, source, targetName, mapFiles, key: KEY_ESC };
+    const job = { targetName, mapFiles, key: KEY_ESC };
     // Asked first with ESC for an answer: a run that reads the key ends there
     // having written nothing, and runs again with the answer given.
     let result = await runConversion(job);
@@ -762,7 +812,7 @@ async function convertOne(file, header, targetName, converted) {
       showProgress(false);
       const goOn = await ask($('prompt-dialog'), $('prompt-continue'), $('prompt-stop'), $('prompt-continue'));
       showProgress(true);
-      if (goOn) result = await runConversion({ ...job, source: null, key: KEY_ENTER });
+      if (goOn) result = await runConversion({ ...job, key: KEY_ENTER });
     }
     const mapKey = result.map !== null ? result.mapName.replace(/\.map$/, '')
                                        : base.game ?? '';
@@ -808,11 +858,12 @@ async function convertReports() {
   showProgress(true);
   let focusTarget = $('outcome');
   try {
-    // Each report's game and turn, read afresh: the order of the runs.
+    // Each report's game and turn, read afresh: the order of the runs. A
+    // report alone needs no order: it is read once, when it is converted.
     const entries = [];
     for (const [index, file] of files.entries()) {
       try {
-        entries.push({ file, index, header: await headerOf(file) });
+        entries.push({ file, index, header: files.length > 1 ? await headerOf(file) : null });
       } catch {
         setChosenFiles([]);
         showConsole([], null);
@@ -833,7 +884,7 @@ async function convertReports() {
       if (game !== null && stoppedGames.has(game)) {
         run = { fileName: file.name, game, console: [], status: null, skipped: stoppedGames.get(game) };
       } else {
-        run = await convertOne(file, header, targetName, showRun);
+        run = await convertOne(file, targetName, showRun);
         if (game !== null && (run.status !== 0 || run.unreadable)) stoppedGames.set(game, file.name);
       }
       runs.push(run);
