@@ -106,10 +106,13 @@ function converterWorker() {
   // none: looked for in their start, then in all of them.
   function headerAt(module, pointer, size) {
     const start = Math.min(size, HEADER_SEARCH_BYTES);
-    if (module._ReadHeader(pointer, start) || (size > start && module._ReadHeader(pointer, size))) {
-      return { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() };
-    }
-    return null;
+    const found = module._ReadHeader(pointer, start) || (size > start && module._ReadHeader(pointer, size));
+    return found ? foundHeader(module) : null;
+  }
+
+  // The header that _ReadHeader found last.
+  function foundHeader(module) {
+    return { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() };
   }
 
   // The same of bytes that are not in the module's memory, copied in for
@@ -121,40 +124,54 @@ function converterWorker() {
     return header;
   }
 
-  // Whether a report is in the module's memory, for a run and a run again.
-  let loaded = false;
+  // The reading of the report in the module's memory: resolves to true once
+  // all of it is there, to false when the file could not be read; null when
+  // none was read.
+  let reading = null;
 
   // Reads a chosen report straight into the converter's memory, where every
   // run reads it until the next report is read, and finds its header there:
   // { header } (null when it has none), or { unreadable: true } when the
-  // file changed or cannot be read. Each slice is written where it belongs
-  // as soon as it has been read.
+  // file changed or cannot be read. Its start is read on its own and the
+  // rest in slices at the same time; the header, nearly always in the
+  // start, is given as soon as the start is in, so that the page takes the
+  // game's lock and reads its maps while the rest is still read. Each slice
+  // is written where it belongs in the memory as soon as it has come, the
+  // memory's current view taken each time (the module may grow it between).
   async function load(module, job) {
     const { file } = job;
-    loaded = false;
-    // The memory is grown first to what the run needs: the pointer is taken
-    // after that, and no code of the module runs until the slices are in.
+    // The memory is grown first to what the run needs.
     const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]);
     if (pointer === 0) throw new Error(`no room in memory for a report of ${file.size} bytes`);
-    const count = Math.max(1, Math.min(READ_SLICES, Math.ceil(file.size / READ_SLICE_BYTES)));
-    const slice = Math.ceil(file.size / count);
+    const readSlice = async (start, end) => {
+      const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
+      if (bytes.length !== end - start) throw new Error('the file changed');
+      module.HEAPU8.set(bytes, pointer + start);
+    };
+    const first = Math.min(file.size, HEADER_SEARCH_BYTES);
+    const rest = file.size - first;
+    const count = Math.max(1, Math.min(READ_SLICES, Math.ceil(rest / READ_SLICE_BYTES)));
+    const slice = Math.ceil(rest / count);
+    const start = readSlice(0, first);
+    const slices = [start];
+    for (let from = first; from < file.size; from += slice) slices.push(readSlice(from, Math.min(file.size, from + slice)));
+    reading = Promise.all(slices).then(() => true, () => false);
     try {
-      await Promise.all(Array.from({ length: count }, async (_, i) => {
-        const start = i * slice;
-        const end = Math.min(file.size, start + slice);
-        const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
-        if (bytes.length !== end - start) throw new Error('the file changed');
-        module.HEAPU8.set(bytes, pointer + start);
-      }));
+      await start;
     } catch {
+      await reading;
       return { unreadable: true };
     }
-    loaded = true;
-    return { header: headerAt(module, pointer, file.size) };
+    if (module._ReadHeader(pointer, first)) return { header: foundHeader(module) };
+    if (!await reading) return { unreadable: true };
+    return { header: rest > 0 && module._ReadHeader(pointer, file.size) ? foundHeader(module) : null };
   }
 
-  function convert(module, job) {
-    if (!loaded) throw new Error('no report was read for the run');
+  // Runs the report read last, once all of it is in: a run as the command
+  // line's, or { unreadable: true } when the file could not be read whole.
+  async function convert(module, job) {
+    if (reading === null) throw new Error('no report was read for the run');
+    if (!await reading) return { unreadable: true };
     module._ClearInput();
     if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
     for (const [name, bytes] of Object.entries(job.mapFiles)) {
@@ -192,7 +209,7 @@ function converterWorker() {
   // whose source is missing, but for the last.
   function banner(module) {
     module._ClearSource();
-    loaded = false;
+    reading = null;
     module._ClearInput();
     module._RunConversion(-1, 0);
     return consoleLines(module).slice(0, -1);
@@ -202,6 +219,9 @@ function converterWorker() {
     const job = event.data;
     try {
       const module = await converter;
+      // Nothing touches the report's memory while slices of it are still
+      // coming in.
+      if (reading !== null && (job.kind === 'load' || job.kind === 'banner')) await reading;
       if (job.kind === 'header') {
         self.postMessage({ id: job.id, result: await readHeader(module, job) });
       } else if (job.kind === 'load') {
@@ -209,8 +229,8 @@ function converterWorker() {
       } else if (job.kind === 'banner') {
         self.postMessage({ id: job.id, result: banner(module) });
       } else {
-        const result = convert(module, job);
-        self.postMessage({ id: job.id, result }, result.map === null ? [] : [result.map.buffer]);
+        const result = await convert(module, job);
+        self.postMessage({ id: job.id, result }, result.map ? [result.map.buffer] : []);
       }
     } catch (error) {
       self.postMessage({ id: job.id, error: String(error && error.message || error) });
@@ -804,6 +824,7 @@ async function convertOne(file, targetName, converted) {
     // Asked first with ESC for an answer: a run that reads the key ends there
     // having written nothing, and runs again with the answer given.
     let result = await runConversion(job);
+    if (result.unreadable) return { ...base, unreadable: true };
     if (result.keyReadAfter >= 0) {
       const asked = result.console.slice(0, result.keyReadAfter);
       showConsole(asked, null);
