@@ -196,13 +196,17 @@ function converterWorker() {
   }
 
   // The header of a chosen file, read from its start, or from all of it
-  // when that does not hold it (see headerAt); the report read before stays
-  // where it is. Throws when the file cannot be read.
+  // when that does not hold it (see headerAt): { header }, or
+  // { unreadable: true }. The report read before stays where it is.
   async function readHeader(module, job) {
     const { file } = job;
-    const header = headerOf(module, new Uint8Array(await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer()));
-    if (header !== null || file.size <= HEADER_SEARCH_BYTES) return header;
-    return headerOf(module, new Uint8Array(await file.arrayBuffer()));
+    const bytesOf = (blob) => blob.arrayBuffer().then((buffer) => new Uint8Array(buffer), () => null);
+    const start = await bytesOf(file.slice(0, HEADER_SEARCH_BYTES));
+    if (start === null) return { unreadable: true };
+    const header = headerOf(module, start);
+    if (header !== null || file.size <= HEADER_SEARCH_BYTES) return { header };
+    const whole = await bytesOf(file);
+    return whole === null ? { unreadable: true } : { header: headerOf(module, whole) };
   }
 
   // The lines a run prints before it names its source: those of a run
@@ -763,7 +767,9 @@ async function importMap(file) {
 // cannot be read.
 async function headerOf(file) {
   if (file.size > MAX_SOURCE_BYTES) return null;
-  return readHeader(file);
+  const read = await readHeader(file);
+  if (read.unreadable) throw new Error(`${file.name} cannot be read`);
+  return read.header;
 }
 
 // The map files a run of `game` finds, as the command line finds every
