@@ -19,8 +19,17 @@ if(EXISTS "${orv_node_modules}/acorn")
 endif()
 
 # C++ exceptions are off by default in emscripten, and a throw then aborts:
-# -fexceptions switches them on, at compilation and at link time.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+# -fexceptions switches them on, at compilation and at link time, by way of
+# JavaScript around every call that may throw. The page (ORV_WEB, its own
+# build folder) takes WebAssembly's own exceptions instead, which every
+# current browser runs: its conversions take a fifth to a third less time.
+# Every object of a build must be compiled with the same of the two.
+if(ORV_WEB)
+  set(orv_exceptions "-fwasm-exceptions")
+else()
+  set(orv_exceptions "-fexceptions")
+endif()
+set(CMAKE_CXX_FLAGS_INIT "${orv_exceptions}")
 # The options of the link (the package's src/settings.js documents each):
 #   NODERAWFS=1               the program sees the real file system through
 #                             node, from the current directory, as on Linux
@@ -31,4 +40,4 @@ set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 #   EXIT_RUNTIME=1            main's result becomes node's exit status
 #   ENVIRONMENT=node          no code for browsers, which cannot run it as is
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fexceptions -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node")
+    "${orv_exceptions} -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node")

@@ -17,9 +17,6 @@ const MAX_SOURCE_BYTES = 2 ** 30;
 const STATUS_IO_ERROR = 74;
 // The exit status of a run stopped at the map prompt: the player's choice.
 const STATUS_STOPPED = 4;
-// A report's header line is nearly always its first: this much of the file
-// is read to find it before the whole file is.
-const HEADER_SEARCH_BYTES = 64 * 1024;
 // A run that takes longer than this shows the progress indicator.
 const PROGRESS_DELAY_MS = 150;
 // The console line whose advice is for a terminal; the page says what to do
@@ -39,6 +36,15 @@ function converterWorker() {
   });
 
   const converter = CreateConverter();
+
+  // A report's header line is nearly always its first: it is looked for in
+  // this much of the report before the whole of it.
+  const HEADER_SEARCH_BYTES = 64 * 1024;
+  // A report is read in up to this many slices at once, each of at least
+  // READ_SLICE_BYTES: the browser reads them side by side, faster than one
+  // read of the whole file.
+  const READ_SLICES = 4;
+  const READ_SLICE_BYTES = 1024 * 1024;
 
   // A zero-ended text of the module's memory with one character per byte
   // (codes 0 to 255): two names that differ in any byte stay different, even
@@ -95,19 +101,78 @@ function converterWorker() {
     return lines;
   }
 
-  // The source of the last run, kept for a run again with the answer to the
-  // prompt: the page hands each report over (transfers it) and keeps no copy.
-  let keptSource = null;
+  // The game (one character a byte) and turn of the header line of the
+  // `size` bytes at `pointer` in the module's memory, or null when they have
+  // none: looked for in their start, then in all of them.
+  function headerAt(module, pointer, size) {
+    const start = Math.min(size, HEADER_SEARCH_BYTES);
+    const found = module._ReadHeader(pointer, start) || (size > start && module._ReadHeader(pointer, size));
+    return found ? foundHeader(module) : null;
+  }
 
-  function convert(module, job) {
-    if (job.source !== null) keptSource = job.source;
-    const source = keptSource;
+  // The header that _ReadHeader found last.
+  function foundHeader(module) {
+    return { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() };
+  }
+
+  // The same of bytes that are not in the module's memory, copied in for
+  // the search.
+  function headerOf(module, bytes) {
+    const pointer = putBytes(module, bytes);
+    const header = headerAt(module, pointer, bytes.length);
+    module._free(pointer);
+    return header;
+  }
+
+  // The reading of the report in the module's memory: resolves to true once
+  // all of it is there, to false when the file could not be read; null when
+  // none was read.
+  let reading = null;
+
+  // Reads a chosen report straight into the converter's memory, where every
+  // run reads it until the next report is read, and finds its header there:
+  // { header } (null when it has none), or { unreadable: true } when the
+  // file changed or cannot be read. Its start is read on its own and the
+  // rest in slices at the same time; the header, nearly always in the
+  // start, is given as soon as the start is in, so that the page takes the
+  // game's lock and reads its maps while the rest is still read. Each slice
+  // is written where it belongs in the memory as soon as it has come, the
+  // memory's current view taken each time (the module may grow it between).
+  async function load(module, job) {
+    const { file } = job;
+    // The memory is grown first to what the run needs.
+    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]);
+    if (pointer === 0) throw new Error(`no room in memory for a report of ${file.size} bytes`);
+    const readSlice = async (start, end) => {
+      const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
+      if (bytes.length !== end - start) throw new Error('the file changed');
+      module.HEAPU8.set(bytes, pointer + start);
+    };
+    const first = Math.min(file.size, HEADER_SEARCH_BYTES);
+    const rest = file.size - first;
+    const count = Math.max(1, Math.min(READ_SLICES, Math.ceil(rest / READ_SLICE_BYTES)));
+    const slice = Math.ceil(rest / count);
+    const start = readSlice(0, first);
+    const slices = [start];
+    for (let from = first; from < file.size; from += slice) slices.push(readSlice(from, Math.min(file.size, from + slice)));
+    reading = Promise.all(slices).then(() => true, () => false);
+    try {
+      await start;
+    } catch {
+      await reading;
+      return { unreadable: true };
+    }
+    if (module._ReadHeader(pointer, first)) return { header: foundHeader(module) };
+    if (!await reading) return { unreadable: true };
+    return { header: rest > 0 && module._ReadHeader(pointer, file.size) ? foundHeader(module) : null };
+  }
+
+  // Runs the report read last, once all of it is in: a run as the command
+  // line's, or { unreadable: true } when the file could not be read whole.
+  async function convert(module, job) {
+    if (reading === null) throw new Error('no report was read for the run');
+    if (!await reading) return { unreadable: true };
     module._ClearInput();
-    // Straight into the input's own buffer, the memory grown first to what
-    // the run needs; the pointer is read after it has grown.
-    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'],
-                                 [job.sourceName, source.length]);
-    module.HEAPU8.set(source, pointer);
     if (job.targetName !== null) module.ccall('SetTargetName', null, ['string'], [job.targetName]);
     for (const [name, bytes] of Object.entries(job.mapFiles)) {
       // A map's name is the game's name from the report, kept one character
@@ -119,13 +184,10 @@ function converterWorker() {
       module._free(namePointer);
     }
     const status = module._RunConversion(job.key, Date.now() * 1000);
-    const keyRead = module._GetKeyReadAfter();
-    // A run that asked nothing is not run again.
-    if (keyRead < 0) keptSource = null;
     return {
       status,
       console: consoleLines(module),
-      keyReadAfter: keyRead,
+      keyReadAfter: module._GetKeyReadAfter(),
       targetName: shownText(module, module._GetTargetName()),
       target: takeBlob(module, module._GetTargetData(), module._GetTargetSize()),
       mapName: byteString(module, module._GetMapName()),
@@ -133,18 +195,25 @@ function converterWorker() {
     };
   }
 
-  // The game (one character a byte) and turn of a report's header line, or
-  // null when it has none.
-  function readHeader(module, job) {
-    const pointer = putBytes(module, job.source);
-    const found = module._ReadHeader(pointer, job.source.length);
-    module._free(pointer);
-    return found ? { game: byteString(module, module._GetHeaderGame()), turn: module._GetHeaderTurn() } : null;
+  // The header of a chosen file, read from its start, or from all of it
+  // when that does not hold it (see headerAt): { header }, or
+  // { unreadable: true }. The report read before stays where it is.
+  async function readHeader(module, job) {
+    const { file } = job;
+    const bytesOf = (blob) => blob.arrayBuffer().then((buffer) => new Uint8Array(buffer), () => null);
+    const start = await bytesOf(file.slice(0, HEADER_SEARCH_BYTES));
+    if (start === null) return { unreadable: true };
+    const header = headerOf(module, start);
+    if (header !== null || file.size <= HEADER_SEARCH_BYTES) return { header };
+    const whole = await bytesOf(file);
+    return whole === null ? { unreadable: true } : { header: headerOf(module, whole) };
   }
 
   // The lines a run prints before it names its source: those of a run
   // whose source is missing, but for the last.
   function banner(module) {
+    module._ClearSource();
+    reading = null;
     module._ClearInput();
     module._RunConversion(-1, 0);
     return consoleLines(module).slice(0, -1);
@@ -154,13 +223,18 @@ function converterWorker() {
     const job = event.data;
     try {
       const module = await converter;
+      // Nothing touches the report's memory while slices of it are still
+      // coming in.
+      if (reading !== null && (job.kind === 'load' || job.kind === 'banner')) await reading;
       if (job.kind === 'header') {
-        self.postMessage({ id: job.id, result: readHeader(module, job) });
+        self.postMessage({ id: job.id, result: await readHeader(module, job) });
+      } else if (job.kind === 'load') {
+        self.postMessage({ id: job.id, result: await load(module, job) });
       } else if (job.kind === 'banner') {
         self.postMessage({ id: job.id, result: banner(module) });
       } else {
-        const result = convert(module, job);
-        self.postMessage({ id: job.id, result }, result.map === null ? [] : [result.map.buffer]);
+        const result = await convert(module, job);
+        self.postMessage({ id: job.id, result }, result.map ? [result.map.buffer] : []);
       }
     } catch (error) {
       self.postMessage({ id: job.id, error: String(error && error.message || error) });
@@ -213,10 +287,13 @@ function workerJob(job, transfer = []) {
   });
 }
 
-// The source report is handed over to the worker; `source: null` runs the
-// worker's last source again.
-const runConversion = (job) => workerJob({ kind: 'convert', ...job }, job.source ? [job.source.buffer] : []);
-const readHeader = (source) => workerJob({ kind: 'header', source });
+// A chosen file goes to the worker as it is (a handle, not its bytes): the
+// worker reads it straight into the converter's memory, where the runs read
+// it, and gives back its header.
+const loadReport = (file) => workerJob({ kind: 'load', file });
+// A run of the report the worker read last, again after the prompt too.
+const runConversion = (job) => workerJob({ kind: 'convert', ...job });
+const readHeader = (file) => workerJob({ kind: 'header', file });
 let bannerLines = null;
 async function banner() {
   if (!bannerLines) bannerLines = await workerJob({ kind: 'banner' });
@@ -685,14 +762,14 @@ async function importMap(file) {
   await refreshGames();
 }
 
-// The header of a chosen file, read from its first bytes, or from all of it
-// when they do not hold it. Throws when the file cannot be read.
+// The header of a chosen file, for the order of several reports (a report
+// alone is read once, for its header and its run). Throws when the file
+// cannot be read.
 async function headerOf(file) {
   if (file.size > MAX_SOURCE_BYTES) return null;
-  const start = new Uint8Array(await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer());
-  const header = await readHeader(start);
-  if (header !== null || file.size <= HEADER_SEARCH_BYTES) return header;
-  return readHeader(new Uint8Array(await file.arrayBuffer()));
+  const read = await readHeader(file);
+  if (read.unreadable) throw new Error(`${file.name} cannot be read`);
+  return read.header;
 }
 
 // The map files a run of `game` finds, as the command line finds every
@@ -723,9 +800,11 @@ function showProgress(on) {
 
 // One report, as the command line converts it alone: returns what the run
 // gave, and what became of its map. `converted` is given the run as soon as
-// it has ended, before its map is stored.
-async function convertOne(file, header, targetName, converted) {
-  const base = { fileName: file.name, game: header ? header.game : null, console: [], status: null };
+// it has ended, before its map is stored. The report is read once, into the
+// worker: its game (for the lock and the map) is that of the bytes the run
+// converts.
+async function convertOne(file, targetName, converted) {
+  const base = { fileName: file.name, game: null, console: [], status: null };
   if (file.size > MAX_SOURCE_BYTES) {
     return {
       ...base,
@@ -733,12 +812,9 @@ async function convertOne(file, header, targetName, converted) {
       console: [...await banner(), `Cannot read source report ${file.name}: larger than 1 GiB`],
     };
   }
-  let source;
-  try {
-    source = new Uint8Array(await file.arrayBuffer());
-  } catch {
-    return { ...base, unreadable: true };
-  }
+  const loaded = await loadReport(file);
+  if (loaded.unreadable) return { ...base, unreadable: true };
+  base.game = loaded.header ? loaded.header.game : null;
   return withGameLock(base.game, async () => {
     setOutcome(`Converting ${file.name}`, 'plain');
     let mapFiles = {};
@@ -750,10 +826,11 @@ async function convertOne(file, header, targetName, converted) {
       storeError = error.message;
       showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
     }
-    const job = { sourceName: file.name, source, targetName, mapFiles, key: KEY_ESC };
+    const job = { targetName, mapFiles, key: KEY_ESC };
     // Asked first with ESC for an answer: a run that reads the key ends there
     // having written nothing, and runs again with the answer given.
     let result = await runConversion(job);
+    if (result.unreadable) return { ...base, unreadable: true };
     if (result.keyReadAfter >= 0) {
       const asked = result.console.slice(0, result.keyReadAfter);
       showConsole(asked, null);
@@ -762,7 +839,7 @@ async function convertOne(file, header, targetName, converted) {
       showProgress(false);
       const goOn = await ask($('prompt-dialog'), $('prompt-continue'), $('prompt-stop'), $('prompt-continue'));
       showProgress(true);
-      if (goOn) result = await runConversion({ ...job, source: null, key: KEY_ENTER });
+      if (goOn) result = await runConversion({ ...job, key: KEY_ENTER });
     }
     const mapKey = result.map !== null ? result.mapName.replace(/\.map$/, '')
                                        : base.game ?? '';
@@ -808,11 +885,12 @@ async function convertReports() {
   showProgress(true);
   let focusTarget = $('outcome');
   try {
-    // Each report's game and turn, read afresh: the order of the runs.
+    // Each report's game and turn, read afresh: the order of the runs. A
+    // report alone needs no order: it is read once, when it is converted.
     const entries = [];
     for (const [index, file] of files.entries()) {
       try {
-        entries.push({ file, index, header: await headerOf(file) });
+        entries.push({ file, index, header: files.length > 1 ? await headerOf(file) : null });
       } catch {
         setChosenFiles([]);
         showConsole([], null);
@@ -833,7 +911,7 @@ async function convertReports() {
       if (game !== null && stoppedGames.has(game)) {
         run = { fileName: file.name, game, console: [], status: null, skipped: stoppedGames.get(game) };
       } else {
-        run = await convertOne(file, header, targetName, showRun);
+        run = await convertOne(file, targetName, showRun);
         if (game !== null && (run.status !== 0 || run.unreadable)) stoppedGames.set(game, file.name);
       }
       runs.push(run);

@@ -479,6 +479,33 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     await opened.close();
   });
 
+  test('reports with LF line ends whose header line lies past their first 64 KiB: their game found, as the command line finds it', async () => {
+    const notes = Array.from({ length: 1500 }, (_, i) => `Note ${i} of the turn, carried over as it stands.`);
+    const far = (bytes) => Buffer.from([...notes, bytes.toString('latin1')].join('\r\n').replaceAll('\r\n', '\n'), 'latin1');
+    const opened = await openPage();
+    const { page } = opened;
+    await setMap(page, 'Alpha', cli.map0);
+    // One that does not fit the map: the advice names its game. Then one
+    // that does: converted, its map updated.
+    for (const [name, report, fits] of [['far-moved.rep', 'moved.rep', false], ['far-turn1.rep', 'turn1.rep', true]]) {
+      const bytes = far(cli.files[report]);
+      assert.ok(bytes.indexOf('Orvane') > 64 * 1024);
+      const dir = freshDir(`game-${name}`, { [name]: bytes, 'Alpha.map': cli.map0 });
+      const expected = runProgram(dir, [name]);
+      assert.equal(expected.status === 0, fits, name);
+      fs.writeFileSync(path.join(scratch, name), bytes);
+      const view = await convert(page, name);
+      assert.deepEqual(view.console, expected.console, name);
+      if (fits) {
+        assertSameBytes(await downloadTarget(opened, 'Human001.rep'), fs.readFileSync(path.join(dir, 'Human001.rep')), 'Human001.rep');
+      } else {
+        assert.match(view.advice, /^In this browser: the stored map of Alpha does not fit this report\./);
+      }
+      assertSameBytes(await storedMap(page, 'Alpha'), fs.readFileSync(path.join(dir, 'Alpha.map')), `${name}: Alpha.map`);
+    }
+    await opened.close();
+  });
+
   test('a later turn with no map: Stop (ESC) stores nothing, Continue builds the map', async () => {
     const opened = await openPage();
     const { page } = opened;

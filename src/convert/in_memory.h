@@ -25,7 +25,12 @@ namespace orv {
 class InMemoryHost : public Host {
  public:
   std::map<std::string, std::string> Files;  // name -> bytes
-  std::vector<std::string> Console;          // the lines printed, without line ends
+  // Files whose bytes the caller keeps for as long as the host reads them
+  // (name -> bytes), read where they stand: ReadFileBlock hands them over
+  // without a copy. A file replaced or created under such a name goes to
+  // Files, the caller's bytes left as they are.
+  std::map<std::string, std::string_view> HeldFiles;
+  std::vector<std::string> Console;  // the lines printed, without line ends
   // The bytes of standard input, read one a key press; past them input has
   // ended (-1).
   std::string Keys;
@@ -59,6 +64,10 @@ class InMemoryHost : public Host {
   // A file needs a name: "" is never found.
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
+  // A held file's bytes where they stand; any other file's as ReadFile
+  // gives them.
+  ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
+                           std::string& reason) override;
   // Written whole in one step: there is no temporary file to make.
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override;
@@ -96,8 +105,11 @@ class InMemoryHost : public Host {
 };
 
 struct MemoryInput {
-  std::string SourceName;                 // the command line's first argument
-  std::string SourceBytes;                // the source report's content
+  std::string SourceName;   // the command line's first argument
+  std::string SourceBytes;  // the source report's content
+  // In place of SourceBytes: the content of a source report that the caller
+  // keeps (a run again reads it again), read where it stands during the run.
+  std::optional<std::string_view> HeldSource;
   std::optional<std::string> TargetName;  // the second argument, when one is given
   // The map files beside the source report, by file name ("Alpha.map"). The
   // run reads the one of its game, as the command line reads GAME.map from
@@ -124,9 +136,10 @@ struct MemoryResult {
   std::optional<std::string> Map;     // its new bytes; none: no map file was written
 };
 
-// ConvertReport behind an InMemoryHost that holds the input's files.
+// ConvertReport behind an InMemoryHost that holds the input's files. The
+// source report is read where it stands in the input, never copied.
 MemoryResult ConvertInMemory(const MemoryInput& input);
-// The same, taking the input's bytes over instead of copying them.
+// The same, taking the input's map files over instead of copying them.
 MemoryResult ConvertInMemory(MemoryInput&& input);
 
 }  // namespace orv

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ namespace {
 
 MemoryInput input;
 MemoryResult result;
+// The source report, kept for every run until the next one replaces it: a
+// run again with the answer to the map prompt reads the same bytes.
+std::string source_name;
+std::unique_ptr<char[]> source_bytes;
+std::size_t source_size = 0;
 std::string header_game;
 int header_turn = 0;
 
@@ -39,24 +46,37 @@ int SizeOf(const std::optional<std::string>& bytes) {
 
 extern "C" {
 
-// Starts a new input: no source, no target name, no map files.
+// Starts a new input: no target name, no map files. The source report
+// stays.
 EMSCRIPTEN_KEEPALIVE void ClearInput() { input = MemoryInput{}; }
 
-// The source report, by its name: makes room for its `size` bytes and
-// returns where the page writes them, straight into the input, with no copy
-// in between. The memory is first grown once to what a run of that size
-// needs (the report, the copy the run reads, its line index, the target and
-// room to spare; pages never touched cost nothing), rather than step by step
-// as the run allocates; where it cannot grow that far, it grows as the run
-// goes.
+// The source report, by its name: makes room for its `size` bytes, left as
+// they are (not cleared), and returns where the page writes them; every run
+// reads them there, with no copy, until the next report takes their place.
+// The memory is first grown once to what a run of that size needs (the
+// report, its line index, a mended copy of it, the target and room to spare;
+// pages never touched cost nothing), rather than step by step as the run
+// allocates; where it cannot grow that far, it grows as the run goes.
+// Returns null when there is no room for the report.
 EMSCRIPTEN_KEEPALIVE char* SourceReportBuffer(const char* name, std::size_t size) {
   constexpr std::size_t kLimit = std::size_t{2047} << 20;
   constexpr std::size_t kSpare = std::size_t{32} << 20;
-  const std::size_t wanted = size < (kLimit - kSpare) / 6 ? 6 * size + kSpare : kLimit;
+  source_bytes.reset();
+  source_size = 0;
+  const std::size_t wanted = size < (kLimit - kSpare) / 4 ? 4 * size + kSpare : kLimit;
   if (wanted > emscripten_get_heap_size()) emscripten_resize_heap(wanted);
-  input.SourceName = name;
-  input.SourceBytes.resize(size);
-  return input.SourceBytes.data();
+  source_name = name;
+  source_bytes.reset(new (std::nothrow) char[size == 0 ? 1 : size]);
+  if (!source_bytes) return nullptr;
+  source_size = size;
+  return source_bytes.get();
+}
+
+// No source report: a run then finds none.
+EMSCRIPTEN_KEEPALIVE void ClearSource() {
+  source_name.clear();
+  source_bytes.reset();
+  source_size = 0;
 }
 
 // The second argument of the command line; without this call there is none.
@@ -70,9 +90,11 @@ EMSCRIPTEN_KEEPALIVE void AddMapFile(const char* name, const char* data, std::si
 // Converts with `key` as the answer to the map prompt (27 is ESC) and
 // `time_of_day` (microseconds) as the clock. Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
+  input.SourceName = source_name;
+  input.HeldSource = std::string_view(source_bytes.get(), source_size);
   input.Key = key;
   input.TimeOfDay = static_cast<unsigned long long>(time_of_day);
-  // The run takes the input's bytes over: the next run sets them anew.
+  // The run takes the input's map files over: the next run sets them anew.
   result = ConvertInMemory(std::move(input));
   input = MemoryInput{};
   return result.Status;

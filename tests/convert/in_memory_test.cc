@@ -163,27 +163,39 @@ TEST(ConvertInMemory, SameConsoleStatusAndFilesAsTheCommandLine) {
 }
 
 // The page reads a report dropped on it as the command line does: each form
-// gives the console, status, target and map of the report's own CR LF bytes.
+// gives the console, status, target and map of the report's own CR LF bytes,
+// whether the input holds its bytes or the caller keeps them (as the page
+// does, running the same bytes again after the prompt), which stay as they
+// were.
 TEST(ConvertInMemory, EveryFormConvertsAsTheReportItHolds) {
-  auto convert = [](const std::string& name, std::string bytes) {
+  auto convert = [](const std::string& name, const std::string& bytes, bool held) {
     MemoryInput input;
     input.SourceName = name;
-    input.SourceBytes = std::move(bytes);
+    if (held) {
+      input.HeldSource = bytes;
+    } else {
+      input.SourceBytes = bytes;
+    }
     input.Options.RandomSeed = 1;
-    return ConvertInMemory(input);
+    return ConvertInMemory(std::move(input));
   };
-  const MemoryResult want = convert("turn1.rep", Example("turn1.rep"));
+  const MemoryResult want = convert("turn1.rep", Example("turn1.rep"), false);
   ASSERT_EQ(want.Status, 0);
-  for (const char* name : {"lf.rep", "crcrlf.rep", "mark.rep", "mark_lf.rep", "mail_8bit.eml",
-                           "mail_qp.eml", "mail_base64.eml", "mail_nested.eml",
+  for (const char* name : {"turn1.rep", "lf.rep", "crcrlf.rep", "mark.rep", "mark_lf.rep",
+                           "mail_8bit.eml", "mail_qp.eml", "mail_base64.eml", "mail_nested.eml",
                            "mail_forwarded.eml", "mail_cover_note.eml", "mail_lf.eml"}) {
-    SCOPED_TRACE(name);
-    const MemoryResult got = convert(name, Form(name));
-    EXPECT_EQ(got.Console, want.Console);
-    EXPECT_EQ(got.Status, want.Status);
-    EXPECT_EQ(got.TargetName, want.TargetName);
-    EXPECT_TRUE(got.Target == want.Target);
-    EXPECT_TRUE(got.Map == want.Map);
+    const std::string bytes = std::string(name) == "turn1.rep" ? Example(name) : Form(name);
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (held ? ", held" : ""));
+      const std::string kept = bytes;
+      const MemoryResult got = convert(name, kept, held);
+      EXPECT_EQ(got.Console, want.Console);
+      EXPECT_EQ(got.Status, want.Status);
+      EXPECT_EQ(got.TargetName, want.TargetName);
+      EXPECT_TRUE(got.Target == want.Target);
+      EXPECT_TRUE(got.Map == want.Map);
+      EXPECT_EQ(kept, bytes);
+    }
   }
 }
 
