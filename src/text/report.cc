@@ -71,6 +71,17 @@ FoundLine FindSection(SourceReport& report, std::string_view text) {
 
 }  // namespace
 
+std::uint32_t* SourceReport::GrowIndex(BlockSource& blocks) {
+  const std::size_t count = index_.size() / sizeof(std::uint32_t);
+  const std::size_t most = bytes_.size();  // lines: one a byte at most
+  const std::size_t room = count < most / 2 ? count * 2 : most;
+  if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
+  ByteBlock larger = blocks.Allocate(room * sizeof(std::uint32_t));
+  std::memcpy(larger.data(), index_.data(), count * sizeof(std::uint32_t));
+  index_ = std::move(larger);
+  return reinterpret_cast<std::uint32_t*>(index_.data()) + count;
+}
+
 void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
@@ -83,22 +94,17 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   BlockSource& source = blocks != nullptr ? *blocks : free_store;
   // Room for lines of 16 characters on average: the room no line takes is
   // never touched, and only a report of shorter lines grows the index, into
-  // a block twice the size each time, up to one line a byte.
-  const std::size_t most_lines = size > 0 ? size : 1;
-  std::size_t room = size / 16 + 1;
-  ByteBlock index = source.Allocate(room * sizeof(std::uint32_t));
-  auto* begins = reinterpret_cast<std::uint32_t*>(index.data());
-  std::size_t count = 0;
+  // a block twice the size each time (GrowIndex). The loop keeps only the
+  // entry written next and the end of the room.
+  index_ = source.Allocate((size / 16 + 1) * sizeof(std::uint32_t));
+  auto* entry = reinterpret_cast<std::uint32_t*>(index_.data());
+  const std::uint32_t* room_end = Begins() + index_.size() / sizeof(std::uint32_t);
   const auto add_line = [&](std::size_t begin) {
-    if (count == room) {
-      room = room < most_lines / 2 ? room * 2 : most_lines;
-      if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
-      ByteBlock larger = source.Allocate(room * sizeof(std::uint32_t));
-      std::memcpy(larger.data(), index.data(), count * sizeof(std::uint32_t));
-      index = std::move(larger);
-      begins = reinterpret_cast<std::uint32_t*>(index.data());
+    if (entry == room_end) [[unlikely]] {
+      entry = GrowIndex(source);
+      room_end = Begins() + index_.size() / sizeof(std::uint32_t);
     }
-    begins[count++] = static_cast<std::uint32_t>(begin);
+    *entry++ = static_cast<std::uint32_t>(begin);
   };
 
   // [0, clear) holds no Ctrl-Z; `found_end` once clear is the report's end.
@@ -140,8 +146,7 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
     add_line(begin);
     last_end_ = end_;
   }
-  index_ = std::move(index);
-  line_count_ = count;
+  line_count_ = static_cast<std::size_t>(entry - Begins());
 }
 
 std::size_t SourceReport::LineHolding(std::string_view text, std::size_t from) const {

@@ -81,6 +81,9 @@ class SourceReport {
   const std::uint32_t* Begins() const {
     return reinterpret_cast<const std::uint32_t*>(index_.data());
   }
+  // Moves the full index into a block of twice its room (of one line a
+  // byte at most) from `blocks`; gives the entry written next.
+  std::uint32_t* GrowIndex(BlockSource& blocks);
   // Where the line's characters end: at the CR before the next line (and
   // before the LF after that CR), or where the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {
