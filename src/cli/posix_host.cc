@@ -200,6 +200,8 @@ Host::ReadResult SystemHost::ReadFileBlock(const std::string& name, const ReadLi
   return ReadWhole(name, limits, bytes, reason, stdin_used_, NewBlock);
 }
 
+ByteBlock SystemHost::AllocateBlock(std::size_t size) { return NewBlock(size); }
+
 bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
                              std::string_view bytes, std::string& reason) {
   // Written whole beside the old file, then renamed over it: a crash or a

@@ -27,6 +27,7 @@ class SystemHost : public Host {
 #if !defined(_WIN32)
   ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
                            std::string& reason) override;
+  ByteBlock AllocateBlock(std::size_t size) override;
 #endif
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override;

@@ -110,6 +110,16 @@ class Conversion : public RunOutlet {
   FailWith(kStatusDataErr, "Unsafe file name in report header: " + EscapeControls(name));
 }
 
+// The host's blocks, for the source report's line index.
+class HostBlocks final : public BlockSource {
+ public:
+  explicit HostBlocks(Host& io) : io_(io) {}
+  ByteBlock Allocate(std::size_t size) override { return io_.AllocateBlock(size); }
+
+ private:
+  Host& io_;
+};
+
 void ReadSource(Conversion& c, SourceReport& source) {
   ByteBlock bytes;
   std::string reason;
@@ -123,11 +133,12 @@ void ReadSource(Conversion& c, SourceReport& source) {
         FailWith(kStatusDataErr, "Source report " + c.SourceName +
                                      " is in UTF-16; save it in its original 8-bit form");
       }
+      HostBlocks blocks(c.Io);
       if (prepared.Bytes) {
         bytes = ByteBlock();  // the source's own bytes are not read again
-        source.Load(std::move(*prepared.Bytes));
+        source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
       } else {
-        source.Load(std::move(bytes));
+        source.Load(std::move(bytes), &blocks);
       }
       return;
     }

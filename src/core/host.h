@@ -81,6 +81,10 @@ class Host {
     bytes = ByteBlock(std::move(text));
     return result;
   }
+  // A block of `size` bytes, not cleared, for a large table a run builds
+  // (the source report's line index): a host whose own memory serves large
+  // blocks better than the free store allocates it here.
+  virtual ByteBlock AllocateBlock(std::size_t size) { return ByteBlock::Uninitialized(size); }
   // Replaces the file `name` with `bytes` as one step: the old content stays
   // whole until the new one is complete. A host that writes the new content
   // beside the old first writes it to `temp`, a file it creates anew (never
@@ -155,6 +159,7 @@ class HostWrapper : public Host {
                       std::string& reason) override {
     return target_.ReadFile(name, limits, bytes, reason);
   }
+  ByteBlock AllocateBlock(std::size_t size) override { return target_.AllocateBlock(size); }
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override {
     return target_.ReplaceFile(name, temp, bytes, reason);

@@ -1,7 +1,7 @@
 // Bytes in memory that one owner holds: a string's, or a block that a host
 // allocated itself (left as it came, not cleared, and given back by the
 // host's own release function), so that a file can be read straight into
-// the memory that keeps it.
+// the memory that keeps it, and a large table built in memory of the host's.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +73,15 @@ class ByteBlock {
   std::size_t size_ = 0;
   std::size_t length_ = 0;     // what `release_` gives back
   Release release_ = nullptr;  // none: the bytes are `text_`'s
+};
+
+// Where large blocks of memory come from: the free store, unless a host
+// that allocates memory of its own (in huge pages, say) hands out its blocks.
+// A block is not cleared, and is aligned as the free store aligns it.
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  virtual ByteBlock Allocate(std::size_t size) { return ByteBlock::Uninitialized(size); }
 };
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace orv {
 
@@ -70,16 +71,41 @@ FoundLine FindSection(SourceReport& report, std::string_view text) {
 
 }  // namespace
 
-void SourceReport::Load(ByteBlock bytes) {
+std::uint32_t* SourceReport::GrowIndex(BlockSource& blocks) {
+  const std::size_t count = index_.size() / sizeof(std::uint32_t);
+  const std::size_t most = bytes_.size();  // lines: one a byte at most
+  const std::size_t room = count < most / 2 ? count * 2 : most;
+  if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
+  ByteBlock larger = blocks.Allocate(room * sizeof(std::uint32_t));
+  std::memcpy(larger.data(), index_.data(), count * sizeof(std::uint32_t));
+  index_ = std::move(larger);
+  return reinterpret_cast<std::uint32_t*>(index_.data()) + count;
+}
+
+void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
-  begins_.clear();
+  index_ = ByteBlock();  // the old index goes before the new one comes
+  line_count_ = 0;
   next_ = 0;
   const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
+  BlockSource free_store;
+  BlockSource& source = blocks != nullptr ? *blocks : free_store;
   // Room for lines of 16 characters on average: the room no line takes is
-  // never touched, and only a report of shorter lines grows the index.
-  begins_.reserve(size / 16 + 1);
+  // never touched, and only a report of shorter lines grows the index, into
+  // a block twice the size each time (GrowIndex). The loop keeps only the
+  // entry written next and the end of the room.
+  index_ = source.Allocate((size / 16 + 1) * sizeof(std::uint32_t));
+  auto* entry = reinterpret_cast<std::uint32_t*>(index_.data());
+  const std::uint32_t* room_end = Begins() + index_.size() / sizeof(std::uint32_t);
+  const auto add_line = [&](std::size_t begin) {
+    if (entry == room_end) [[unlikely]] {
+      entry = GrowIndex(source);
+      room_end = Begins() + index_.size() / sizeof(std::uint32_t);
+    }
+    *entry++ = static_cast<std::uint32_t>(begin);
+  };
 
   // [0, clear) holds no Ctrl-Z; `found_end` once clear is the report's end.
   std::size_t clear = 0;
@@ -108,7 +134,7 @@ void SourceReport::Load(ByteBlock bytes) {
       continue;
     }
     const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    begins_.push_back(static_cast<std::uint32_t>(begin));
+    add_line(begin);
     last_end_ = cr;
     begin = cr + 1;
     if (begin == clear && !found_end) look_ahead();
@@ -117,31 +143,33 @@ void SourceReport::Load(ByteBlock bytes) {
   }
   end_ = clear;
   if (begin < end_) {
-    begins_.push_back(static_cast<std::uint32_t>(begin));
+    add_line(begin);
     last_end_ = end_;
   }
+  line_count_ = static_cast<std::size_t>(entry - Begins());
 }
 
 std::size_t SourceReport::LineHolding(std::string_view text, std::size_t from) const {
   const std::string_view bytes(bytes_.data(), end_);
-  const std::size_t count = begins_.size();
+  const std::uint32_t* const begins = Begins();
+  const std::size_t count = line_count_;
   std::size_t k = from;
   while (k < count) {
-    const std::size_t at = bytes.find(text, begins_[k]);
+    const std::size_t at = bytes.find(text, begins[k]);
     if (at == std::string_view::npos) break;
     // The line that holds `at`, the last one that begins at or before it:
     // found by steps that double from line k, then halved.
     std::size_t step = 1;
-    while (k + step < count && begins_[k + step] <= at) {
+    while (k + step < count && begins[k + step] <= at) {
       k += step;
       step *= 2;
     }
-    const auto first = begins_.begin() + static_cast<std::ptrdiff_t>(k);
-    const auto last = begins_.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, count));
-    k = static_cast<std::size_t>(std::upper_bound(first, last, at) - begins_.begin()) - 1;
+    k = static_cast<std::size_t>(
+            std::upper_bound(begins + k, begins + std::min(k + step, count), at) - begins) -
+        1;
     // Found past the 255 characters a line keeps, or across its end, it is
     // not there.
-    if (at + text.size() <= begins_[k] + LineAt(k).size()) return k;
+    if (at + text.size() <= begins[k] + LineAt(k).size()) return k;
     ++k;
   }
   return count;

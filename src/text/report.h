@@ -13,7 +13,8 @@
 // rewinds.
 //
 // The bytes are gone through once, when they are loaded: the index keeps
-// where every line begins, 4 bytes a line, so that reading, searching and
+// where every line begins, 4 bytes a line, in a block from the loader's
+// BlockSource (the free store when it gives none), so that reading, searching and
 // rewinding never look for line ends again; a line's end is told by the byte
 // before the next line's beginning. A search for a text the line must hold
 // (at a column, or at its end) finds its candidate lines by one search of
@@ -26,7 +27,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "text/byte_block.h"
 #include "text/text.h"
@@ -41,13 +41,16 @@ class SourceReport {
   SourceReport() = default;
   explicit SourceReport(std::string bytes) { Load(std::move(bytes)); }
 
-  // Takes the report's bytes (at most kMaxBytes) and indexes its lines.
-  void Load(ByteBlock bytes);
-  void Load(std::string bytes) { Load(ByteBlock(std::move(bytes))); }
+  // Takes the report's bytes (at most kMaxBytes) and indexes its lines,
+  // the index in blocks from `blocks` (from the free store when null).
+  void Load(ByteBlock bytes, BlockSource* blocks = nullptr);
+  void Load(std::string bytes, BlockSource* blocks = nullptr) {
+    Load(ByteBlock(std::move(bytes)), blocks);
+  }
   // Reads the next line: its first 255 characters, where they stand, valid
   // as long as the report is loaded.
   std::string_view NextLine() {
-    if (next_ >= begins_.size()) return {};
+    if (next_ >= line_count_) return {};
     return LineAt(next_++);
   }
   // The number of the first line from `from` on whose kept characters hold
@@ -56,37 +59,45 @@ class SourceReport {
   std::size_t LineHolding(std::string_view text, std::size_t from) const;
   std::size_t NextLineHolding(std::string_view text) const { return LineHolding(text, next_); }
   // True when no character remains or the next one is a Ctrl-Z.
-  bool AtEnd() const { return next_ >= begins_.size(); }
+  bool AtEnd() const { return next_ >= line_count_; }
   void Rewind() { next_ = 0; }
 
   // The index, for the searches: the number of lines, the one read next
   // (LineCount() at the end), one line's kept characters, and its first
   // byte: its first character, or the CR that ends it when it is empty.
-  std::size_t LineCount() const { return begins_.size(); }
+  std::size_t LineCount() const { return line_count_; }
   std::size_t NextLineNumber() const { return next_; }
   void MoveTo(std::size_t line_number) { next_ = line_number; }
   std::string_view LineAt(std::size_t line_number) const {
-    const std::size_t begin = begins_[line_number];
+    const std::size_t begin = Begins()[line_number];
     const std::size_t length = LineEnd(line_number) - begin;
     return std::string_view(bytes_.data() + begin,
                             length < kMaxLineLength ? length : kMaxLineLength);
   }
-  char FirstByte(std::size_t line_number) const { return bytes_.data()[begins_[line_number]]; }
+  char FirstByte(std::size_t line_number) const { return bytes_.data()[Begins()[line_number]]; }
 
  private:
+  // Where each line begins, LineCount() of them.
+  const std::uint32_t* Begins() const {
+    return reinterpret_cast<const std::uint32_t*>(index_.data());
+  }
+  // Moves the full index into a block of twice its room (of one line a
+  // byte at most) from `blocks`; gives the entry written next.
+  std::uint32_t* GrowIndex(BlockSource& blocks);
   // Where the line's characters end: at the CR before the next line (and
   // before the LF after that CR), or where the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {
-    if (line_number + 1 == begins_.size()) return last_end_;
-    const std::size_t next = begins_[line_number + 1];
+    if (line_number + 1 == line_count_) return last_end_;
+    const std::size_t next = Begins()[line_number + 1];
     return next - (bytes_.data()[next - 1] == '\n' ? 2 : 1);
   }
 
   ByteBlock bytes_;
-  std::vector<std::uint32_t> begins_;  // where each line begins
-  std::size_t last_end_ = 0;           // where the last line ends
-  std::size_t end_ = 0;                // where the report ends: its first Ctrl-Z or its size
-  std::size_t next_ = 0;               // the line read next
+  ByteBlock index_;             // the line index: a std::uint32_t for each line
+  std::size_t line_count_ = 0;  // the lines in the index
+  std::size_t last_end_ = 0;    // where the last line ends
+  std::size_t end_ = 0;         // where the report ends: its first Ctrl-Z or its size
+  std::size_t next_ = 0;        // the line read next
 };
 
 // Where FindLineAt and FindLineEnd begin: at the report's current line, or

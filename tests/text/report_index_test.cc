@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,31 @@ struct Query {
   int column = 1;
 };
 
+// A host's blocks: each one filled with a byte that no index holds, and
+// counted, so that an index entry read before it was written, or a block
+// not given back, shows.
+class CountedBlocks : public BlockSource {
+ public:
+  ByteBlock Allocate(std::size_t size) override {
+    sizes.push_back(size);
+    ++live;
+    char* const data = new char[size];
+    std::memset(data, 0xA5, size);
+    return ByteBlock(data, size, size, [](char* block, std::size_t) {
+      --live;
+      delete[] block;
+    });
+  }
+  std::vector<std::size_t> sizes;  // of every block asked for, in order
+  static inline int live = 0;      // blocks not given back yet
+};
+
 // One search both ways; the line handed back and the three lines read after
-// it must agree, and so must the end.
-void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q) {
-  SourceReport indexed(bytes);
+// it must agree, and so must the end. The index is in `blocks`' blocks.
+void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q,
+                BlockSource* blocks = nullptr) {
+  SourceReport indexed;
+  indexed.Load(bytes, blocks);
   PlainReport plain(bytes);
   for (std::size_t i = 0; i < skip; ++i) {
     indexed.NextLine();
@@ -168,20 +190,20 @@ const std::vector<Query>& Queries() {
   return queries;
 }
 
-void ExpectSameEverywhere(const std::string& bytes) {
+void ExpectSameEverywhere(const std::string& bytes, BlockSource* blocks = nullptr) {
   std::size_t lines = 0;
   for (PlainReport plain(bytes); !plain.AtEnd(); plain.Next()) ++lines;
   for (std::size_t skip = 0; skip <= lines + 1; ++skip) {
     for (const Query& q : Queries()) {
-      ExpectSame(bytes, skip, q);
+      ExpectSame(bytes, skip, q, blocks);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
 
-TEST(ReportIndex, AnswersAsAPlainScanOnTrickyReports) {
-  const std::string long_line = std::string(254, 'x') + "N X Y---Planets";
-  const std::string reports[] = {
+const std::vector<std::string>& TrickyReports() {
+  static const std::string long_line = std::string(254, 'x') + "N X Y---Planets";
+  static const std::vector<std::string> reports = {
       "",
       "\r",
       "\r\n",
@@ -200,10 +222,84 @@ TEST(ReportIndex, AnswersAsAPlainScanOnTrickyReports) {
       "  \t N\t X  Y  \r\n   \r\n\t\r\nzz Planets\r\nzz Planets \r\n---\r\n-- -\r\nend",
       std::string("a\r\n\0N X Y\r\n\0\r\nb", 15),  // NUL bytes in lines
   };
-  for (const std::string& bytes : reports) {
+  return reports;
+}
+
+TEST(ReportIndex, AnswersAsAPlainScanOnTrickyReports) {
+  for (const std::string& bytes : TrickyReports()) {
     ExpectSameEverywhere(bytes);
     if (HasFatalFailure()) return;
   }
+}
+
+TEST(ReportIndex, AnswersAsAPlainScanFromAHostsUnclearedBlocks) {
+  CountedBlocks blocks;
+  for (const std::string& bytes : TrickyReports()) {
+    ExpectSameEverywhere(bytes, &blocks);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_FALSE(blocks.sizes.empty());
+  EXPECT_EQ(CountedBlocks::live, 0);
+}
+
+TEST(ReportIndex, GrowsPastItsEstimateIntoLargerBlocks) {
+  // Lines shorter than the 16 characters the first block is made for: the
+  // index moves into blocks twice the size, up to one line a byte (all CRs),
+  // and keeps every line it had; with the free store or a host's blocks.
+  struct Case {
+    std::string bytes;
+    std::size_t blocks;  // the blocks asked for on the way
+  };
+  std::string mixed;
+  for (int i = 0; i < 3000; ++i) mixed += i % 500 == 0 ? std::string(300, 'w') + "\r\n" : "a\r";
+  mixed += "last Planets";
+  const Case cases[] = {
+      {std::string(40000, 'x') + "\r\nPlanets", 1},  // two long lines: no growth
+      {std::string(1000, '\r'), 5},                  // 63 to 504, then one line a byte
+      {std::string(1000, '\r') + "Planets\r", 5},    // 64 to 512, then 1008 for 1001 lines
+      {[] {
+         std::string s;
+         for (int i = 0; i < 4000; ++i) s += "\r\n";
+         return s;
+       }(),
+       4},  // 501 to 1002, 2004, 4008
+      {mixed, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 20));
+    CountedBlocks blocks;
+    SourceReport hosted;
+    hosted.Load(c.bytes, &blocks);
+    SourceReport free_store(c.bytes);
+    PlainReport plain(c.bytes);
+    std::size_t lines = 0;
+    while (!plain.AtEnd()) {
+      const std::string line = plain.Next();
+      ASSERT_EQ(std::string(hosted.LineAt(lines)), line) << lines;
+      ASSERT_EQ(std::string(free_store.NextLine()), line) << lines;
+      ++lines;
+    }
+    EXPECT_EQ(hosted.LineCount(), lines);
+    EXPECT_EQ(free_store.LineCount(), lines);
+    ASSERT_EQ(blocks.sizes.size(), c.blocks);
+    EXPECT_EQ(blocks.sizes.front(), (c.bytes.size() / 16 + 1) * 4);
+    for (std::size_t i = 1; i < blocks.sizes.size(); ++i) {
+      EXPECT_GT(blocks.sizes[i], blocks.sizes[i - 1]);
+    }
+    EXPECT_LE(blocks.sizes.back(), c.bytes.size() * 4);
+    EXPECT_GE(blocks.sizes.back(), lines * 4);
+    EXPECT_EQ(CountedBlocks::live, 1) << "only the last block is kept";
+    // The byte search finds its line through the grown index.
+    const std::size_t holding = c.bytes.find("Planets") == std::string::npos ? lines : lines - 1;
+    EXPECT_EQ(hosted.LineHolding("Planets", 0), holding);
+    EXPECT_EQ(free_store.LineHolding("Planets", 0), holding);
+    // A report loaded again gives its old index back.
+    hosted.Load(std::string("one\r\ntwo"), &blocks);
+    EXPECT_EQ(CountedBlocks::live, 1);
+    EXPECT_EQ(hosted.LineCount(), 2u);
+    EXPECT_EQ(hosted.LineAt(1), "two");
+  }
+  EXPECT_EQ(CountedBlocks::live, 0);
 }
 
 TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
