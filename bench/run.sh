@@ -15,7 +15,8 @@
 # Environment: BUILD_DIR (default build/bench), WORK_DIR (default
 # BUILD_DIR/bench-run), SEED (default 1), PROG (the program to time, default
 # BUILD_DIR/orv2kvar: another build, for a before/after comparison on the
-# same reports).
+# same reports), BEFORE (a build to time beside PROG in the same rounds, as a
+# fourth command: a before/after comparison in one paired run).
 # Needs hyperfine, jq and GNU time (Debian packages hyperfine, jq, time).
 #
 # Paired: hyperfine times one command after the other, so each report's
@@ -61,6 +62,9 @@ else
   cmake --build "$build" --target orv2kvar orvgen orv_floor > /dev/null
 fi
 prog=${PROG:-$build/orv2kvar}
+before=${BEFORE:-}
+commands=(floor cat orv2kvar)
+[[ -n $before ]] && commands+=(before)
 gen=$build/tools/orvgen
 floor=$build/bench/orv_floor
 
@@ -118,8 +122,9 @@ bytes() { stat -c %s "$1"; }
 # The report a timed run converts: turn12new is turn12 from the turn-0 map.
 report_of() { [[ $1 == turn12new ]] && echo turn12 || echo "$1"; }
 
-# One paired run per report: the floor, cat and the program, in rounds of a
-# new random order each; prints the three medians in seconds.
+# One paired run per report: the floor, cat and the program (and the build
+# before), in rounds of a new random order each; prints the medians in
+# seconds, in that order.
 time_report() {  # name, prepare command
   local name=$1 prepare=$2 report dir=$work/run.$1 times=$work/$1.times
   report=$(report_of "$1")
@@ -130,12 +135,13 @@ time_report() {  # name, prepare command
     [floor]="'$floor' '$src' '$dir/$(map_of "$name")' '$dir/floor.rep' $size"
     [cat]="cat '$src'"
     [orv2kvar]="'$prog' '$src'"
+    [before]="'$before' '$src'"
   )
   mkdir -p "$dir"
   : > "$times"
   for ((round = 1; round <= rounds; round++)); do
     local args=()
-    for c in $(printf '%s\n' floor cat orv2kvar | shuf); do args+=(-n "$c" "${cmd[$c]}"); done
+    for c in $(printf '%s\n' "${commands[@]}" | shuf); do args+=(-n "$c" "${cmd[$c]}"); done
     # No shell (-N): the commands are started directly, so that the few
     # milliseconds of a small report are not lost in the shell's own start.
     (cd "$dir" && hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/$name.$round.json" \
@@ -143,7 +149,7 @@ time_report() {  # name, prepare command
     jq -r '.results[] | .command as $c | .times[] | "\($c) \(.)"' "$work/$name.$round.json" >> "$times"
   done
   local c
-  for c in floor cat orv2kvar; do
+  for c in "${commands[@]}"; do
     awk -v c="$c" '$1 == c { print $2 }' "$times" | sort -g |
       awk '{ t[NR] = $1 } END { printf "%s ", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
   done
@@ -155,8 +161,10 @@ peak_kb() {  # name, setup command
     awk -F': ' '/Maximum resident set size/ { print $2 }')
 }
 
-printf '%-9s %7s %9s %9s %9s %7s %7s %7s %8s %8s %4s\n' \
+printf '%-9s %7s %9s %9s %9s %7s %7s %7s %8s %8s %4s' \
   report MB floor_ms cat_ms run_ms /floor goal /cat peak_MB limit_MB mem
+[[ -n $before ]] && printf ' %9s %7s %7s' before_ms /floor run/bef
+echo
 declare -A run_s floor_s size_mb
 for name in "${names[@]}"; do
   map=$(map_of "$name") dir=$work/run.$name
@@ -179,17 +187,21 @@ for name in "${names[@]}"; do
     *) goal=- ;;
   esac
   mkdir -p "$dir"
-  read -r f_s c_s r_s <<< "$(time_report "$name" "$prepare")"
+  read -r f_s c_s r_s b_s <<< "$(time_report "$name" "$prepare")"
   size=$(bytes "$work/reports/$(report_of "$name").txt")
-  peak=$(peak_kb "$name" "$setup")
+  # Measured as the timed runs run: a new target (an old one would be looked
+  # at first, its start read, to see that it is no source report).
+  peak=$(peak_kb "$name" "$setup; rm -f '$dir/${target[$(report_of "$name")]}'")
   run_s[$name]=$r_s floor_s[$name]=$f_s
   size_mb[$name]=$(awk -v b="$size" 'BEGIN { print b / 1048576 }')
-  awk -v n="$name" -v b="$size" -v f="$f_s" -v c="$c_s" -v r="$r_s" -v g="$goal" -v p="$peak" 'BEGIN {
+  awk -v n="$name" -v b="$size" -v f="$f_s" -v c="$c_s" -v r="$r_s" -v g="$goal" -v p="$peak" -v bf="${b_s:-}" 'BEGIN {
     # The ratio is judged as printed, to two decimals.
     mb = b / 1048576; ratio = int(100 * r / f + 0.5) / 100; limit = 1.1 * mb + 8; peak = p / 1024
-    printf "%-9s %7.2f %9.2f %9.2f %9.2f %6.2fx %7s %6.2fx %8.2f %8.2f %4s\n", n, mb, f * 1000, c * 1000,
+    printf "%-9s %7.2f %9.2f %9.2f %9.2f %6.2fx %7s %6.2fx %8.2f %8.2f %4s", n, mb, f * 1000, c * 1000,
       r * 1000, ratio, (g == "-" ? "-" : (ratio <= g ? "<=" g "x" : ">" g "x")), r / c, peak, limit,
       (peak <= limit ? "ok" : "over")
+    if (bf != "") printf " %9.2f %6.2fx %6.2fx", bf * 1000, bf / f, r / bf
+    printf "\n"
   }'
 done
 echo
