@@ -105,6 +105,14 @@ License: Expat
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar)
+  # orv2kvar-dev carries the same licence and changelogs, in its own folder.
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
+                ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orv2kvar-dev
+          COMPONENT Development EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides-dev
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar-dev
+          COMPONENT Development EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME orv2kvar)

@@ -99,10 +99,17 @@ if grep -E 'usr/(include|lib)/' "$scratch/program-files"; then
   fail "the program's package holds files of the library"
 fi
 for file in usr/include/orv2kvar/converter.h usr/lib/liborv2kvar.a usr/lib/pkgconfig/orv2kvar.pc \
-  usr/lib/cmake/orv2kvar/orv2kvar-config.cmake usr/lib/cmake/orv2kvar/orv2kvar-config-version.cmake; do
+  usr/lib/cmake/orv2kvar/orv2kvar-config.cmake usr/lib/cmake/orv2kvar/orv2kvar-config-version.cmake \
+  usr/share/doc/orv2kvar-dev/copyright usr/share/doc/orv2kvar-dev/changelog.Debian.gz; do
   grep -q " \./$file\$" "$scratch/dev-files" || fail "orv2kvar-dev lacks $file"
 done
 if grep 'usr/bin/' "$scratch/dev-files"; then fail "orv2kvar-dev holds a program"; fi
+# Where lintian is installed (the release step installs it), no error in
+# orv2kvar-dev; its warnings are shown.
+if command -v lintian >/dev/null; then
+  lintian "$dev_deb" </dev/null || true
+  lintian --fail-on error "$dev_deb" </dev/null >/dev/null 2>&1 || fail "lintian finds errors in orv2kvar-dev"
+fi
 stamp "packages"
 
 if [ "$failed" -ne 0 ]; then
