@@ -29,9 +29,25 @@ fresh() {
   cp "$examples/turn0.rep" "$examples/turn1.rep" "$dir/"
 }
 
+# wine_to FILE ARGS...: the Windows program in the current folder, its
+# console into FILE. Wine now and then fails to start a program: exit status
+# 1, nothing printed, nothing done (the program itself never ends so without
+# a line). Such a run is tried once more; a real failure fails both times.
+wine_to() {
+  local out=$1 try status=0
+  shift
+  for try in 1 2; do
+    timeout 60 "${windows[@]}" "$@" < /dev/null > "$out" 2>&1
+    status=$?
+    { [ "$status" = 1 ] && [ ! -s "$out" ]; } || return "$status"
+    echo "wine_test: Wine did not start the program (try $try): exit status 1, no output" >&2
+  done
+  return "$status"
+}
+
 # run ARGS...: the Windows program in $dir; sets $status and $last.
 run() {
-  (cd "$dir" && timeout 60 "${windows[@]}" "$@") < /dev/null > "$work/console" 2>&1
+  (cd "$dir" && wine_to "$work/console" "$@")
   status=$?
   last=$(tail -n 1 "$work/console")
 }
@@ -53,7 +69,7 @@ for source in 8bit.rep zug-α0.rep; do
     if [ "$side" = linux ]; then
       (cd "$work/$side" && "$linux" "$source") < /dev/null > "$work/$side.console" 2>&1
     else
-      (cd "$work/$side" && timeout 60 "${windows[@]}" "$source") < /dev/null > "$work/$side.console" 2>&1
+      (cd "$work/$side" && wine_to "$work/$side.console" "$source")
     fi
     echo "$?" >> "$work/$side.console"
   done
@@ -121,7 +137,7 @@ files "FIFO at the made-up target name" Human000.rep turn0.rep turn1.rep
   fail "the Linux program could not make the map to compare with"
 fresh
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && cp "$examples/turn0.rep" . && timeout 60 "${windows[@]}" turn0.rep > /dev/null &&
+(cd "$work/elsewhere" && cp "$examples/turn0.rep" . && wine_to "$work/console" turn0.rep &&
    rm turn0.rep Human000.rep)
 ln -s ../elsewhere/Alpha.map "$dir/Alpha.map"
 run turn1.rep
