@@ -20,11 +20,11 @@ endif()
 
 # C++ exceptions are off by default in emscripten, and a throw then aborts:
 # -fexceptions switches them on, at compilation and at link time, by way of
-# JavaScript around every call that may throw. The page (ORV_WEB, its own
+# JavaScript around every call that may throw. The page (ORV_PAGE, its own
 # build folder) takes WebAssembly's own exceptions instead, which every
 # current browser runs: its conversions take a fifth to a third less time.
 # Every object of a build must be compiled with the same of the two.
-if(ORV_WEB)
+if(ORV_PAGE)
   set(orv_exceptions "-fwasm-exceptions")
 else()
   set(orv_exceptions "-fexceptions")

@@ -16,7 +16,7 @@ include(CMakePackageConfigHelpers)
 
 # The objects of orvcore go into the library itself, so that a program links
 # one archive and the internal target stays out of the exported ones.
-add_library(orv2kvar_converter STATIC src/convert/library.cc $<TARGET_OBJECTS:orvcore>)
+add_library(orv2kvar_converter STATIC src/library/converter.cc $<TARGET_OBJECTS:orvcore>)
 add_library(orv2kvar::converter ALIAS orv2kvar_converter)
 set_target_properties(orv2kvar_converter PROPERTIES OUTPUT_NAME orv2kvar EXPORT_NAME converter)
 target_include_directories(orv2kvar_converter

@@ -7,7 +7,7 @@
 #   orv2kvar-VERSION.tar.gz          the source archive: git's files, nothing else
 #   orv2kvar_VERSION-1_amd64.deb     the Debian package, built with dpkg-buildflags' hardening
 #   orv2kvar-VERSION-win64.zip       the Windows program with its README, manual and licence
-#   orv2kvar-VERSION-web.zip         the page
+#   orv2kvar-VERSION-page.zip         the page
 #   SHA256SUMS                       the checksums of the four
 #
 # The packages are built from the source archive, unpacked in WORK_DIR (kept
@@ -84,9 +84,9 @@ cmake --build "$work/windows"
 cp "$work/windows/$name-win64.zip" "$out/"
 
 step "the page's package"
-(cd "$src" && cmake --preset web -B "$work/web" > /dev/null)
-cmake --build "$work/web"
-cp "$work/web/$name-web.zip" "$out/"
+(cd "$src" && cmake --preset page -B "$work/page" > /dev/null)
+cmake --build "$work/page"
+cp "$work/page/$name-page.zip" "$out/"
 
 (cd "$out" && sha256sum -- *.deb *.zip *.tar.gz > SHA256SUMS)
 step "done"

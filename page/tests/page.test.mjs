@@ -3,8 +3,8 @@
 // command-line program: the same runs give the same console lines, target
 // reports and maps, byte for byte.
 //
-// Setup builds the program (release preset) and the page (web preset) unless
-// ORV_PROGRAM and ORV_PAGE name them; ORV_CHROMIUM names the browser when it
+// Setup builds the program (release preset) and the page (page preset) unless
+// ORV_PROGRAM and ORV_PAGE_DIR name them; ORV_CHROMIUM names the browser when it
 // is not "chromium" on PATH. The screenshots go to the page's build folder.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -97,7 +97,7 @@ const withoutLine = (bytes, start) =>
 
 before(async () => {
   program = path.resolve(process.env.ORV_PROGRAM || (build('release'), path.join(ROOT, 'build', 'release', 'orv2kvar')));
-  pageDir = path.resolve(process.env.ORV_PAGE || (build('web'), path.join(ROOT, 'build', 'web', 'page')));
+  pageDir = path.resolve(process.env.ORV_PAGE_DIR || (build('page'), path.join(ROOT, 'build', 'page', 'page')));
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
 
   const turn0 = example('turn0.rep');

@@ -1,7 +1,7 @@
 # Puts the page together: index.html, style.css and the files that make it
 # installable (sw.js, manifest.webmanifest, icon.svg) as they are, and the
 # page's script with the converter's module in the place marked for it.
-# Run as: cmake -DMODULE=... -DSOURCE=page -DOUT=page -P web_page.cmake
+# Run as: cmake -DMODULE=... -DSOURCE=page -DOUT=page -P page_files.cmake
 set(marker "// @CONVERTER_MODULE@")
 file(READ ${SOURCE}/app.js script)
 file(READ ${MODULE} module)

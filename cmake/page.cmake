@@ -2,13 +2,13 @@
 # (index.html, style.css, orv2kvar.js) and the three that make it installable
 # when served (sw.js, manifest.webmanifest, icon.svg) in page/ of the build
 # folder, and the same folder zipped as a release package. Built by the
-# `web` preset.
+# `page` preset.
 #
 # The module's WebAssembly is embedded in the script (SINGLE_FILE), and the
 # script runs the module in a worker of its own making, so that the page
 # works opened from disk as well as from any static web server.
 if(NOT EMSCRIPTEN)
-  message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset web")
+  message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset page")
 endif()
 
 add_executable(orv2kvar_page src/page/binding.cc)
@@ -42,14 +42,14 @@ set(orv_page_files ${orv_page_dir}/index.html ${orv_page_dir}/style.css ${orv_pa
 add_custom_command(
   OUTPUT ${orv_page_files}
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_page> -DSOURCE=${PROJECT_SOURCE_DIR}/page
-          -DOUT=${orv_page_dir} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS orv2kvar_page ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake ${orv_page_sources}
+          -DOUT=${orv_page_dir} -P ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake
+  DEPENDS orv2kvar_page ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake ${orv_page_sources}
   COMMENT "Putting the page together in ${orv_page_dir}")
 add_custom_target(page ALL DEPENDS ${orv_page_files})
 
 # The release package: the page's folder, zipped, beside the .deb and the
 # Windows .zip.
-set(orv_page_package orv2kvar-${PROJECT_VERSION}-web)
+set(orv_page_package orv2kvar-${PROJECT_VERSION}-page)
 set(orv_page_zip ${PROJECT_BINARY_DIR}/${orv_page_package}.zip)
 add_custom_command(
   OUTPUT ${orv_page_zip}
