@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host.h"
+#include "convert/command_line.h"
+#include "convert/host.h"
 #include "core/run.h"
 #include "core/version.h"
 #include "sections/sections.h"
@@ -36,7 +37,7 @@ struct StepEntry {
 // on where the one before it (past those that read nothing) left the report.
 inline constexpr StepEntry kSteps[] = {
     {WriteTargetHeader, StepStart::kFromTop},
-    {ConvertMessages, StepStart::kReadingOn},  // the header step rewinds when done
+    {ConvertMessages, StepStart::kFromTop},
     {ConvertVoteAndStatus, StepStart::kFromTop},
     {ConvertShipTypes, StepStart::kReadingOn},  // after the status table
     {ConvertBattles, StepStart::kFromTop},
@@ -44,7 +45,7 @@ inline constexpr StepEntry kSteps[] = {
     {WriteMapWindow, StepStart::kReadsNone},
     {ConvertIncomingGroups, StepStart::kReadingOn},  // after the bombings table
     {ConvertPlanetLists, StepStart::kReadingOn},
-    {ConvertRoutes, StepStart::kReadingOn},  // the planet lists rewind when done
+    {ConvertRoutes, StepStart::kFromTop},
     {ConvertProduction, StepStart::kReadingOn},
     {ConvertGroupLists, StepStart::kReadingOn},  // after the production table
     {ConvertUnidentifiedGroups, StepStart::kFromTop},
@@ -66,11 +67,15 @@ struct ConvertOptions {
   bool Quiet = false;
 };
 
-// A whole conversion through `host`: the one entry of every host. `args`
-// are the command-line arguments after the program's name, options among
-// them (convert/command_line.h); a seed or -q there adds to `options`.
-// Returns the exit status.
-int ConvertReport(Host& host, const std::vector<std::string>& args,
-                  const ConvertOptions& options = {});
+// A whole conversion through `host`: the one entry of every host. `command`
+// is the parsed command line (convert/command_line.h); a seed or -q there
+// adds to `options`. Returns the exit status.
+int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions& options = {});
+// As ConvertCommand, from the command-line arguments after the program's
+// name, for a host that has not parsed them itself.
+inline int ConvertReport(Host& host, const std::vector<std::string>& args,
+                         const ConvertOptions& options = {}) {
+  return ConvertCommand(host, ParseCommandLine(args), options);
+}
 
 }  // namespace orv

@@ -55,7 +55,7 @@ bool ListingGoesOn(const WordViews& w) {
 }  // namespace
 
 void ConvertBattles(Run& run) {
-  const FoundLine first = FindSectionFromStart(run.Source, "Battleat");
+  const FoundLine first = FindNextSection(run.Source, "Battleat");
   if (!first) return;
   BattleState state;
   WordViews words;

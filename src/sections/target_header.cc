@@ -1,6 +1,6 @@
 // The target report's five header lines: the playing field's size, read
 // below the text map, and the number of planets and of players, counted in
-// the status table. Rewinds the source report when done.
+// the status table.
 #include "sections/sections.h"
 #include "sections/tables.h"
 
@@ -17,12 +17,15 @@ constexpr int kTargetSizeMargin = 10;
 void WriteTargetHeader(Run& run) {
   SourceReport& source = run.Source;
   if (!FindStatusTable(source)) Fail(99);
-  // The lines after the column letters up to and including the first empty one.
+  // The lines after the column letters up to and including the first empty
+  // one: the player rows and one more, the rows of the target's status table.
+  std::int16_t status_rows = 0;
   std::string_view row;
   do {
-    run.PlayerCount = static_cast<std::int16_t>(run.PlayerCount + 1);
+    status_rows = static_cast<std::int16_t>(status_rows + 1);
     row = source.NextLine();
   } while (!row.empty());
+  run.PlayerCount = status_rows;
 
   if (!FindLineAt(source, kDashLine, 1, SearchFrom::kFirstLine)) Fail(100);
   if (!FindLineAt(source, kDashLine, 1, SearchFrom::kCurrentLine)) Fail(100);
@@ -52,7 +55,6 @@ void WriteTargetHeader(Run& run) {
   line += IntText(run.PlayerCount);
   WriteLine(run, line);
   WriteLine(run, "");
-  source.Rewind();
 }
 
 }  // namespace orv

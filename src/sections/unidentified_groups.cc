@@ -43,7 +43,7 @@ std::string PositionText(int source_size, int column, int row) {
 }  // namespace
 
 void ConvertUnidentifiedGroups(Run& run) {
-  if (!FindLineAt(run.Source, kDashLine, 1, SearchFrom::kFirstLine)) Fail(100);
+  if (!FindLineAt(run.Source, kDashLine, 1, SearchFrom::kCurrentLine)) Fail(100);
   bool heading_written = false;
   for (int row = 1; row <= kMapRows; ++row) {
     int column = 1;

@@ -26,22 +26,26 @@ void MoveToEnd(SourceReport& source) {
 // The whole target report of the later-turn example, the steps run as the
 // conversion runs them; before step `moved` (if any) the report is moved to
 // its end. Before every step that reads nothing, its position is checked to
-// stay.
+// stay; a step that reads on is checked not to start at the first line, as
+// it would if the step before always left the report rewound (its row would
+// then say "from the top").
 std::string Convert(int moved = -1) {
   StepRun step;
   step.LoadBytes(Example("turn1.rep"));
   orv::Run& run = step.run();
-  WordViews header;
-  SplitWords(step.Source().NextLine(), header);
-  run.RaceName.Assign(header[8]);
-  run.GameName.Assign(header[3]);
-  run.TurnNumber = static_cast<std::int16_t>(ToInt(header[5]));
+  const ReportHeader header = ReadHeaderWords(step.Source().NextLine());
+  run.RaceName.Assign(header.Race);
+  run.GameName.Assign(header.Game);
+  run.TurnNumber = header.Turn;
   EXPECT_EQ(step.Do([](orv::Run& r) { BuildPlanetTables(r.Source, false, r.Planets); }), 0);
   int i = 0;
   const int status = step.Do([&](orv::Run& r) {
     for (const StepEntry& entry : kSteps) {
       if (i++ == moved) MoveToEnd(r.Source);
       const std::size_t before = r.Source.NextLineNumber();
+      if (entry.Start == StepStart::kReadingOn && moved < 0) {
+        EXPECT_NE(before, 0u) << "step " << i - 1 << " reads on from the first line";
+      }
       RunStep(r, entry);
       if (entry.Start == StepStart::kReadsNone) {
         EXPECT_EQ(r.Source.NextLineNumber(), before);

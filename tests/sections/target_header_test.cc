@@ -39,8 +39,6 @@ TEST(WriteTargetHeader, WritesTheFiveLines) {
             "\t\t\tSize: 410  Planets: 354  Players: 8\r\n"
             "\r\n");
   EXPECT_EQ(h.run.SourceSize, 200);
-  // The step leaves the report rewound for the next one.
-  EXPECT_EQ(h.step.NextLine(), "Orvane game Alpha turn 12 Report for Humans");
 }
 
 TEST(WriteTargetHeader, SizeWordForms) {
