@@ -66,9 +66,12 @@ struct Run {
   std::int16_t TurnNumber = 0;  // header word 5
 
   // Set by the header step.
-  std::int16_t PlayerCount = 0;  // read by the vote and status step
-  std::int16_t SourceSize = 0;   // read by the unidentified groups step
-  std::int16_t TargetSize = 0;   // read by the map window step
+  // The rows of the target's status table: one for each player row of the
+  // source's and the one for unidentified races (SourcePlayerRows). Read by
+  // the vote and status step.
+  std::int16_t PlayerCount = 0;
+  std::int16_t SourceSize = 0;  // read by the unidentified groups step
+  std::int16_t TargetSize = 0;  // read by the map window step
 
   // Built or loaded before the steps, updated by the planet lists step.
   PlanetTables Planets;
@@ -83,6 +86,10 @@ struct Run {
   std::string TargetBuffer;
   std::size_t TargetBuffered = 0;
 };
+
+// The player rows of the source's status table, as the header step counted
+// them: PlayerCount without the target's row for unidentified races.
+inline int SourcePlayerRows(const Run& run) { return run.PlayerCount - 1; }
 
 // Appends one line and its CR LF to the target report.
 void WriteLine(Run& run, std::string_view line);

@@ -38,7 +38,7 @@ Text StatusRow(const WordViews& w, std::string_view race_name) {
 }  // namespace
 
 void ConvertVoteAndStatus(Run& run) {
-  const int rows = run.PlayerCount - 1;
+  const int rows = SourcePlayerRows(run);
 
   if (!FindStatusTable(run.Source)) Fail(103);
   Real48 own_votes;

@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "text/line_rule.h"
+
 namespace orv {
 namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
 
 // The place of the first `c` in [from, to) of `data`, or `to`.
 std::size_t Find(const char* data, std::size_t from, std::size_t to, char c) {
@@ -21,7 +19,8 @@ bool AfterTwoReturns(const char* data, std::size_t lf) {
   return lf >= 2 && data[lf - 1] == kCarriageReturn && data[lf - 2] == kCarriageReturn;
 }
 
-// The end of what is read as report: the first Ctrl-Z, or the end.
+// The end of what is read as report, the first Ctrl-Z or the end, looked
+// for from `from` on (no Ctrl-Z stands before it).
 std::size_t ReportEnd(std::string_view bytes, std::size_t from) {
   return Find(bytes.data(), from, bytes.size(), kEndOfFile);
 }

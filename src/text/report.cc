@@ -9,9 +9,6 @@ namespace orv {
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';  // Ctrl-Z
 // Loading looks for the Ctrl-Z a block ahead of the line ends, so that each
 // block is searched for both while it is in the cache.
 constexpr std::size_t kLoadBlock = 16 * 1024;
@@ -206,14 +203,29 @@ FoundLine FindNextSection(SourceReport& report, std::string_view text) {
   return FindSection(report, text);
 }
 
+bool IsHeaderLine(const WordViews& words) { return words[1] == "Orvane" && words[6] == "Report"; }
+
+bool IsHeaderLine(std::string_view line) {
+  WordViews words;
+  SplitWords(line, words, 6);
+  return IsHeaderLine(words);
+}
+
 FoundLine FindHeaderLine(SourceReport& report) {
   WordViews words;
   for (;;) {
     const std::string_view line = report.NextLine();
-    SplitWords(line, words);
+    SplitWords(line, words, 6);
     if (report.AtEnd()) return std::nullopt;
-    if (words[1] == "Orvane" && words[6] == "Report") return line;
+    if (IsHeaderLine(words)) return line;
   }
+}
+
+ReportHeader ReadHeaderWords(std::string_view header_line) {
+  WordViews words;
+  SplitWords(header_line, words, 8);
+  return ReportHeader{std::string(words[3]), std::string(words[8]),
+                      static_cast<std::int16_t>(ToInt(words[5]))};
 }
 
 }  // namespace orv

@@ -1,10 +1,8 @@
-// The source report, read line by line from memory, and the four searches.
+// The source report, read line by line from memory, the four searches, and
+// the header line.
 //
-// A line runs up to the next CR, the next Ctrl-Z or the end of the bytes; a
-// CR and one LF right after it end the line and are passed over, while a lone
-// LF is an ordinary character. A line keeps its first 255 characters and the
-// rest of it is passed over. The first Ctrl-Z ends the report. Reading at the
-// end gives an empty line and does not move.
+// The bytes fall into lines as line_rule.h says. Reading at the end gives an
+// empty line and does not move.
 //
 // Every search reads on until a line fits or the end is reached; reaching the
 // end means failure even when the last line fits. A found line is handed
@@ -29,6 +27,7 @@
 #include <string_view>
 
 #include "text/byte_block.h"
+#include "text/line_rule.h"
 #include "text/text.h"
 
 namespace orv {
@@ -89,7 +88,7 @@ class SourceReport {
   std::size_t LineEnd(std::size_t line_number) const {
     if (line_number + 1 == line_count_) return last_end_;
     const std::size_t next = Begins()[line_number + 1];
-    return next - (bytes_.data()[next - 1] == '\n' ? 2 : 1);
+    return next - (bytes_.data()[next - 1] == kLineFeed ? 2 : 1);
   }
 
   ByteBlock bytes_;
@@ -116,11 +115,27 @@ FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom fr
 // From the first line, a line whose blank-free form begins with `text`.
 FoundLine FindSectionFromStart(SourceReport& report, std::string_view text);
 
+// The header line: its word 1 is "Orvane" and its word 6 "Report".
+// Example: "Orvane game Alpha turn 1 Report for Humans" -> true.
+bool IsHeaderLine(const WordViews& words);
+bool IsHeaderLine(std::string_view line);
+
 // Reading on, the report's header line: the first line before its last
-// whose word 1 is "Orvane" and word 6 "Report". None when the end comes
-// first (the report is then at its end, not rewound).
+// that IsHeaderLine takes. None when the end comes first (the report is then
+// at its end, not rewound).
 // Example: "x\r\nOrvane a Alpha b 7 Report c Humans\r\n.\r\n" -> its second line.
 FoundLine FindHeaderLine(SourceReport& report);
+
+// The words of the header line that a run takes: the game (word 3), the
+// race (word 8) and the turn (word 5 as a number, 0 when it is none, its
+// low 16 bits), each word as SplitWords cuts it.
+struct ReportHeader {
+  std::string Game;
+  std::string Race;
+  std::int16_t Turn = 0;
+};
+// Example: "Orvane game Alpha turn 12 Report for Humans" -> {"Alpha", "Humans", 12}.
+ReportHeader ReadHeaderWords(std::string_view header_line);
 
 // As FindSectionFromStart, reading on from the current line.
 FoundLine FindNextSection(SourceReport& report, std::string_view text);

@@ -1,12 +1,10 @@
 // Whether bytes hold a turn report, told by the lines a run searches first.
 //
-// The bytes are read line by line as SourceReport reads them (a line ends at
-// a CR, and one LF after it is passed over; a line keeps its first 255
-// characters; the first Ctrl-Z ends the report). The header line is the
-// first line before the last whose word 1 is "Orvane" and word 6 "Report",
-// as the run finds it; the report's status title is a later line, not the
-// last, whose blank-free form begins "StatusofPlayers", as the header step
-// finds it.
+// The bytes are read line by line as SourceReport reads them (line_rule.h).
+// The header line is the first line before the last that IsHeaderLine
+// takes (report.h), as the run finds it; the report's status title is a
+// later line, not the last, whose blank-free form begins "StatusofPlayers",
+// as the header step finds it.
 #pragma once
 
 #include <string_view>
@@ -18,10 +16,6 @@ enum class ReportShape {
   kHeaderOnly,       // a header line, and no status title after it
   kHeaderAndStatus,  // a header line and, after it, the status title
 };
-
-// True for a line whose word 1 is "Orvane" and word 6 "Report".
-// Example: "Orvane game Alpha turn 1 Report for Humans" -> true.
-bool IsHeaderLine(std::string_view line);
 
 // What the bytes hold. One pass over them at most; a report whose header
 // stands on its first line is read up to its status title.

@@ -37,10 +37,7 @@ std::optional<ReportHeader> ReadReportHeader(std::string_view source) {
   SourceReport report(prepared.Bytes ? std::move(*prepared.Bytes) : std::string(source));
   const FoundLine line = FindHeaderLine(report);
   if (!line) return std::nullopt;
-  WordViews words;
-  SplitWords(*line, words);
-  return ReportHeader{std::string(words[3]), std::string(words[8]),
-                      static_cast<std::int16_t>(ToInt(words[5]))};
+  return ReadHeaderWords(*line);
 }
 
 }  // namespace orv

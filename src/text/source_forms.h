@@ -8,10 +8,11 @@
 // costs a look at its first line.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/report.h"
 
 namespace orv {
 
@@ -37,13 +38,6 @@ PreparedSource PrepareSource(std::string_view source);
 // they are in UTF-16, since a player's report is all they can be then.
 // Example: a CR LF, LF or mail-saved report -> true; a converted report -> false.
 bool IsSourceReport(std::string_view bytes);
-
-// The words of the header line that a run takes, as a run finds them.
-struct ReportHeader {
-  std::string Game;   // word 3
-  std::string Race;   // word 8
-  std::int16_t Turn;  // word 5 as a number, 0 when it is none
-};
 
 // The header of the source as a run reads it, once prepared (line ends
 // mended, the report part of a mail message): none when it is in UTF-16 or
