@@ -2,9 +2,10 @@
 # The program's folders form layers, lowest first: numbers and text side by
 # side, then core, planets, sections, convert, and the hosts (cli, and any
 # other host beside it). A file may include its own folder and the folders
-# below it, never one above it nor one beside it. Only convert (and the hosts above it) may talk to the host: below it no
-# file includes core/host.h (but that header itself) or names Host, HostWrapper
-# or a run's Io. Prints every line that breaks a rule and fails when there is one.
+# below it, never one above it nor one beside it. The host interface lives in
+# convert (convert/host.h), so this rule alone keeps every layer below the
+# conversion off the host. Prints every line that breaks a rule and fails when
+# there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,16 +33,6 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find src -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cc' -o -mindepth 2 -name '*.in' | sort)
-
-# Host calls from below the conversion layer.
-while IFS= read -r file; do
-  [ "$file" = src/core/host.h ] && continue
-  if grep -nE '#include "core/host\.h"|\bHost(Wrapper)?\b|(\.|->)Io\b|\bIo\.' "$file" |
-    sed "s|^|$file:|" | grep .; then
-    echo "$file: only convert and the hosts may talk to the host"
-    bad=1
-  fi
-done < <(find src/numbers src/text src/core src/planets src/sections -name '*.h' -o -name '*.cc' | sort)
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check failed"

@@ -49,8 +49,8 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/host.h"
 #include "convert/in_memory.h"
-#include "core/host.h"
 
 namespace {
 
@@ -148,6 +148,14 @@ class CheckingHost : public HostWrapper {
   int ReadKey() override {
     CHECK(++keys_read_ == 1, "more than one key press read");
     return HostWrapper::ReadKey();
+  }
+
+  // Only the source report is read into a block of its own; every other
+  // file goes through the checks of ReadFile.
+  ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
+                           std::string& reason) override {
+    CHECK(name == kSourceName, "read a file other than the source into a block");
+    return HostWrapper::ReadFileBlock(name, limits, bytes, reason);
   }
 
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,

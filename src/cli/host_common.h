@@ -1,5 +1,5 @@
-// What the POSIX and the Windows host share: the system's words for an
-// error, and reading a file or a pipe up to a limit.
+// What the POSIX and the Windows host share: writing a console line, and
+// reading a file or a pipe up to a limit.
 #pragma once
 
 #include <algorithm>
@@ -12,11 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/host.h"
+#include "convert/host.h"
 
 namespace orv {
-
-inline std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 // Writes one console line and its LF to `stream` and flushes it, so that a
 // line that cannot be written is known at once. False when any of it fails

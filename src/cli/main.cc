@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     }
     if (command.Files.size() >= 2 && command.Files[1] == orv::kStandardStream) console = stderr;
     running_host = &host;
-    const int status = orv::ConvertReport(host, args);
+    const int status = orv::ConvertCommand(host, command);
     running_host = nullptr;
     return host.FinalStatus(status);
   } catch (const std::bad_alloc&) {

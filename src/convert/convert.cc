@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/command_line.h"
+#include "convert/file_names.h"
 #include "planets/planets.h"
 #include "sections/sections.h"
 #include "text/console_text.h"
@@ -22,35 +23,6 @@ constexpr int kKeyEscape = 27;
 constexpr std::size_t kMaxMapBytes = kMaxPlanets * kMapRecordSize + kMapRecordSize - 1;
 constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 30;
 static_assert(kMaxSourceBytes <= SourceReport::kMaxBytes, "the report's index holds its offsets");
-// How much of an existing target is read to tell whether it is a player's
-// report: a header line stands near the start of one.
-constexpr std::size_t kTargetLookBytes = std::size_t{64} << 20;
-
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::string_view kLockSuffix = ".lock";
-
-// A name taken from the report may not lead out of the current directory,
-// hold control characters, or hold a character that some system does not
-// allow in a file name: the same report is refused everywhere alike.
-bool HasUnsafeCharacter(std::string_view name) {
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) < 32) return true;
-    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-// A name that Windows takes for a device, whatever follows its first ".":
-// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case.
-bool IsDeviceName(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
 
 // The conversion's own state: the files of one run, named from the command
 // line and the header line, and the host they are reached through. It is the
@@ -153,28 +125,10 @@ void ReadSource(Conversion& c, SourceReport& source) {
   }
 }
 
-// True when `name` is a regular file that a run would read as a source
-// report, or one in UTF-16: a player's report, which no target may replace
-// ("orv2kvar *.rep" with turn0.rep and turn1.rep in the folder). A converted
-// report, or any other file, is not one.
-bool IsPlayersReport(Conversion& c, const std::string& name) {
-  std::string head, reason;
-  return c.Io.ReadFile(name, {.MaxBytes = kTargetLookBytes, .RegularOnly = true, .StartOnly = true},
-                       head, reason) == Host::ReadResult::kOk &&
-         IsSourceReport(head);
-}
-
-// Names the map, its temporary files and the target report, and makes sure
-// that the target can overwrite neither the source report nor the map or one
-// of its temporary files nor another player's report, and that the map's
-// files are not the source, before anything is created. Names are compared
-// by the places they lead to, so that "./Alpha.map" or a link to it is the
-// map even before the map exists.
-void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
+// The map's name and the names of its own files, from the game's name.
+void NameMapFiles(Conversion& c, const Run& run) {
   const std::string game(run.GameName.View());
-  if (HasUnsafeCharacter(game) || IsDeviceName(game)) {
-    UnsafeName(game);
-  }
+  if (HasUnsafeCharacter(game) || IsDeviceName(game)) UnsafeName(game);
   c.MapName = game + ".map";
   // A map that is a symbolic link stays one: the file it leads to is
   // replaced, in its own folder, and its lock is taken there too, so that
@@ -182,19 +136,29 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   c.MapFile = c.Io.ResolveLinks(c.MapName);
   c.MapTemp = c.MapFile + std::string(kTempSuffix);
   c.MapLock = c.MapFile + std::string(kLockSuffix);
-  const bool name_made = args.size() < 2;
-  if (!name_made) {
+}
+
+// The target's name: the one the command line gives, or one made up from
+// the race and the turn.
+void NameTarget(Conversion& c, const Run& run, const std::vector<std::string>& args) {
+  if (args.size() >= 2) {
     c.TargetName = args[1];
     c.TargetShown = TargetShownName(c.TargetName);
-  } else {
-    const std::string prefix = RacePrefix(run.RaceName.View());
-    c.TargetName = prefix + PadInt(run.TurnNumber, 3, '0') + ".rep";
-    // The race "NUL.x" makes "NUL.x000.rep", which Windows takes for NUL.
-    if (HasUnsafeCharacter(prefix) || IsDeviceName(c.TargetName)) {
-      UnsafeName(prefix);
-    }
-    c.TargetShown = c.TargetName;
+    return;
   }
+  const std::string prefix = RacePrefix(run.RaceName.View());
+  c.TargetName = MadeUpTargetName(prefix, run.TurnNumber);
+  // The race "NUL.x" makes "NUL.x000.rep", which Windows takes for NUL.
+  if (HasUnsafeCharacter(prefix) || IsDeviceName(c.TargetName)) UnsafeName(prefix);
+  c.TargetShown = c.TargetName;
+}
+
+// Makes sure that the target can overwrite neither the source report nor
+// the map or one of its own files nor another player's report, and that the
+// map's files are not the source. Names are compared by the places they lead
+// to, so that "./Alpha.map" or a link to it is the map even before the map
+// exists.
+void CheckNothingOverwritten(Conversion& c) {
   struct Input {
     const std::string* Name;   // the name the run uses
     const std::string* Shown;  // the name the console line gives
@@ -214,7 +178,7 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
     }
   }
   // Standard output is no file that could hold a report.
-  if (c.TargetName != kStandardStream && IsPlayersReport(c, c.TargetName)) {
+  if (c.TargetName != kStandardStream && IsPlayersReport(c.Io, c.TargetName)) {
     FailWith(kStatusUsage, "Target report would overwrite " + c.TargetName);
   }
   for (const std::string* written : {&c.MapFile, &c.MapTemp, &c.MapLock}) {
@@ -222,12 +186,14 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
       FailWith(kStatusUsage, "Map file would overwrite " + c.SourceName);
     }
   }
-  // A name the program makes is easy to foresee: a link planted there must
-  // not send the report into a file elsewhere. A name the user gives is
-  // used as it stands.
-  // Nor may anything but a file stand there: a FIFO would hold the run, and
-  // with it the map's lock, until someone opened it for reading.
-  const Host::EntryType target = name_made ? c.Io.Lookup(c.TargetName) : Host::EntryType::kNone;
+}
+
+// A name the program makes is easy to foresee: a link planted there must
+// not send the report into a file elsewhere. A name the user gives is used
+// as it stands. Nor may anything but a file stand there: a FIFO would hold
+// the run, and with it the map's lock, until someone opened it for reading.
+void CheckMadeUpTarget(Conversion& c) {
+  const Host::EntryType target = c.Io.Lookup(c.TargetName);
   if (target == Host::EntryType::kLink) {
     c.TargetFailed(
         "it is a symbolic link; name the target as the second argument to write through it");
@@ -235,13 +201,26 @@ void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& ar
   if (target == Host::EntryType::kDirectory || target == Host::EntryType::kOther) {
     c.TargetFailed("not a regular file");
   }
-  // A map that is a link leads to a file, never to a place where the run
-  // would create one (and its lock and temporary file) outside this folder.
-  // (A link the host cannot follow leads nowhere either.)
+}
+
+// A map that is a link leads to a file, never to a place where the run
+// would create one (and its lock and temporary file) outside this folder.
+// (A link the host cannot follow leads nowhere either.)
+void CheckMapLink(Conversion& c) {
   if (c.Io.Lookup(c.MapName) == Host::EntryType::kLink &&
       (c.MapFile == c.MapName || c.Io.Lookup(c.MapFile) == Host::EntryType::kNone)) {
     CannotReadMap(c, "it is a symbolic link to a file that does not exist");
   }
+}
+
+// Names the map, its own files and the target report, and checks them all
+// before anything is created.
+void NameFiles(Conversion& c, const Run& run, const std::vector<std::string>& args) {
+  NameMapFiles(c, run);
+  NameTarget(c, run, args);
+  CheckNothingOverwritten(c);
+  if (args.size() < 2) CheckMadeUpTarget(c);
+  CheckMapLink(c);
 }
 
 // Runs on one game take turns: the map is owned from before it is read or
@@ -312,13 +291,12 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
   ReadSource(c, run.Source);
   run.Planets.Clear();
   {
-    WordViews header;
     const FoundLine line = FindHeaderLine(run.Source);
     if (!line) Fail(3);
-    SplitWords(*line, header);
-    run.RaceName.Assign(header[8]);
-    run.GameName.Assign(header[3]);
-    run.TurnNumber = static_cast<std::int16_t>(ToInt(header[5]));
+    const ReportHeader header = ReadHeaderWords(*line);
+    run.RaceName.Assign(header.Race);
+    run.GameName.Assign(header.Game);
+    run.TurnNumber = header.Turn;
   }
   NameFiles(c, run, args);
 
@@ -327,7 +305,6 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
 
   std::string reason;
   if (!c.Io.CreateTarget(c.TargetName, args.size() >= 2, reason)) c.TargetFailed(reason);
-  run.PlayerCount = 0;
 
   for (const StepEntry& step : kSteps) RunStep(run, step);
 
@@ -369,8 +346,7 @@ constexpr std::string_view kHelpLines[] = {
 
 }  // namespace
 
-int ConvertReport(Host& host, const std::vector<std::string>& args, const ConvertOptions& options) {
-  const CommandLine command = ParseCommandLine(args);
+int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions& options) {
   ConvertOptions run_options = options;
   if (command.RandomSeed) run_options.RandomSeed = command.RandomSeed;
   run_options.Quiet = options.Quiet || command.Quiet;

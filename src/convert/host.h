@@ -3,17 +3,23 @@
 //
 // The program puts the real console and file system behind this interface;
 // the page, the tests and the fuzzer run whole conversions in memory behind
-// it (convert/in_memory.h). Only the conversion layer calls a host.
+// it (convert/in_memory.h). Only the conversion layer calls a host; the
+// layers below it cannot even name one.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "text/byte_block.h"
 
 namespace orv {
+
+// The system's text for an error number, as every host gives its reasons.
+// Example: SystemReason(ENOENT) -> "No such file or directory".
+inline std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 class Host {
  public:
@@ -143,9 +149,9 @@ class Host {
 };
 
 // A host that hands every call on to another one: a host that changes or
-// checks a few calls derives from it and overrides only those. ReadFileBlock
-// is not handed on but read through ReadFile, so that a wrapper that changes
-// ReadFile changes every read.
+// checks a few calls derives from it and overrides only those. Every call is
+// handed on, ReadFileBlock too: a wrapper that changes how files are read
+// overrides both reads.
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& target) : target_(target) {}
@@ -158,6 +164,10 @@ class HostWrapper : public Host {
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override {
     return target_.ReadFile(name, limits, bytes, reason);
+  }
+  ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
+                           std::string& reason) override {
+    return target_.ReadFileBlock(name, limits, bytes, reason);
   }
   ByteBlock AllocateBlock(std::size_t size) override { return target_.AllocateBlock(size); }
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,

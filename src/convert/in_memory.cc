@@ -7,8 +7,6 @@
 namespace orv {
 namespace {
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
 // The bytes of `name` as a read with `limits` takes them: all of them, or
 // their start.
 Host::ReadResult Find(const InMemoryHost& host, const std::string& name,

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "core/host.h"
+#include "convert/host.h"
 
 namespace orv {
 

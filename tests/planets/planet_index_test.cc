@@ -105,6 +105,54 @@ TEST(PlanetIndex, AnswersAsAPlainScan) {
   }
 }
 
+TEST(PlanetIndex, FollowsEveryChangeAfterASearch) {
+  // Each change comes after searches that built both indexes: what it
+  // changes is found as it now stands, and what it leaves is still found.
+  const Real48 one = ToReal("1"), two = ToReal("2"), three = ToReal("3");
+  const struct {
+    const char* what;
+    void (*change)(PlanetTables&);
+  } changes[] = {
+      {"SetName", [](PlanetTables& p) { p.SetName(2, "Venus"); }},
+      {"SetName to a name another planet has", [](PlanetTables& p) { p.SetName(1, "Mars"); }},
+      {"SetPlanet moves a planet",
+       [](PlanetTables& p) {
+         p.SetPlanet(3, "Pluto", MapEntry{ToReal("1"), ToReal("2"), {}, {}});
+       }},
+      {"SetCount shrinks", [](PlanetTables& p) { p.SetCount(2); }},
+      {"SetCount grows back", [](PlanetTables& p) { p.SetCount(3); }},
+      {"SetSizeAndResources", [](PlanetTables& p) { p.SetSizeAndResources(1, ToReal("9"), {}); }},
+  };
+  StepRun step;
+  PlanetTables& p = step.Planets();
+  p.SetCount(3);
+  p.SetPlanet(1, "Terra", MapEntry{one, two, {}, {}});
+  p.SetPlanet(2, "Mars", MapEntry{two, three, {}, {}});
+  p.SetPlanet(3, "Terra", MapEntry{three, one, {}, {}});
+  const std::vector<std::string> names = {"Terra", "Mars", "Venus", "Pluto"};
+  const auto check = [&](const char* after) {
+    for (const Real48& x : {one, two, three}) {
+      for (const Real48& y : {one, two, three}) {
+        ASSERT_EQ(Found(
+                      step, [&] { return FindPlanetByPosition(p, x, y); }, 201),
+                  ScanByPosition(p, x, y))
+            << "after " << after;
+      }
+    }
+    for (const std::string& name : names) {
+      ASSERT_EQ(Found(
+                    step, [&] { return FindPlanetByName(p, name); }, 41),
+                ScanByName(p, name))
+          << "after " << after << ", name " << name;
+    }
+  };
+  check("the tables were filled");
+  for (const auto& c : changes) {
+    c.change(p);
+    check(c.what);
+  }
+}
+
 TEST(PlanetIndex, NamesGivenByLoadingTheMapAreFound) {
   // The search by position that names the planets while the map loads runs
   // before the names are in; the search by name must still see them.

@@ -26,6 +26,8 @@ constexpr LoopCase kLoopCases[] = {
      "after"},
     // A line of blanks is a row.
     {"blank row", "N X\n  \na\n\nafter\n", "  \na\n\n", "after", "<  >\n<a>\n\n", "after"},
+    {"blank row between rows", "N X\na\n \t\nb\n\nafter\n", "a\n \t\nb\n\n", "after",
+     "<a>\n< \t>\n<b>\n\n", "after"},
     // The line right after the column letters is a row even when empty.
     {"no rows", "N X\n\nafter\n\nlast\n", "\n", "after", "<>\n<after>\n\n", "last"},
     // A read past the end is empty, so a table that runs to the end ends there.

@@ -133,6 +133,11 @@ TEST(FindReportInMail, SplitsMultipartBodiesAtBoundaryLines) {
       // A line that only begins with the boundary is no boundary line.
       {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--bx\r\n--b-\r\n--b\r\n" + part + "\r\n",
        report},
+      // Other text after the boundary on its line makes it no boundary line:
+      // it stays in the part.
+      {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n" + part +
+           "\r\n--b bogus\r\ntail\r\n--b--\r\n",
+       report + "\r\n--b bogus\r\ntail"},
       // A body with no boundary line is one leaf part.
       {"Content-Type: multipart/mixed; boundary=b\r\n\r\n" + report, report},
       // Nested, with a forwarded message in it.
