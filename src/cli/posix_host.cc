@@ -189,6 +189,18 @@ int SystemHost::ReadKey() {
   return got == 1 ? c : -1;
 }
 
+// Where ReadKey takes its key from, without reading one.
+bool SystemHost::KeyFromTerminal() {
+  if (stdin_used_) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    const bool terminal = isatty(tty) != 0;
+    close(tty);
+    return terminal;
+  }
+  return isatty(STDIN_FILENO) != 0;
+}
+
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                       std::string& bytes, std::string& reason) {
   return ReadWhole(name, limits, bytes, reason, stdin_used_,

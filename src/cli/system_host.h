@@ -22,6 +22,7 @@ class SystemHost : public Host {
   void PrintLine(std::string_view line) override;
   void ConsoleToErrorStream() override;
   int ReadKey() override;
+  bool KeyFromTerminal() override;
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
 #if !defined(_WIN32)

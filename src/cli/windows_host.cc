@@ -349,6 +349,23 @@ int SystemHost::ReadKey() {
   return _read(_fileno(stdin), &c, 1) == 1 ? c : -1;
 }
 
+// Where ReadKey takes its key from, without reading one: a real console
+// (one with a console mode), as ReadKey tells it.
+bool SystemHost::KeyFromTerminal() {
+  DWORD mode = 0;
+  if (stdin_used_) {
+    const HANDLE console =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return false;
+    const bool real = GetConsoleMode(console, &mode) != 0;
+    CloseHandle(console);
+    return real;
+  }
+  const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
+  return input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
+}
+
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                       std::string& bytes, std::string& reason) {
   const std::wstring wide = Wide(name);

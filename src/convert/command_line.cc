@@ -37,6 +37,29 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
   return false;
 }
 
+std::optional<MapPrompt> ParseMapPrompt(std::string_view text) {
+  if (text == "ask") return MapPrompt::kAsk;
+  if (text == "build") return MapPrompt::kBuild;
+  if (text == "stop") return MapPrompt::kStop;
+  return std::nullopt;
+}
+
+// The names after the options: SOURCE and TARGET, nothing more. A TARGET
+// that looks like an option is a word put in the wrong place
+// ("orv2kvar turn0.rep --help"), never a file to create, unless "--" said
+// that every word from SOURCE on is a name. Empty when they are fine.
+std::string CheckNames(const std::vector<std::string>& files, bool after_dashes) {
+  if (files.size() >= 2 && !after_dashes && files[1].size() >= 2 && files[1][0] == '-') {
+    return "Target report " + files[1] + " looks like an option; a file of that name is ./" +
+           files[1];
+  }
+  if (files.size() > 2) {
+    return "Unexpected argument " + files[2] +
+           ": give one source report and at most one target (--each converts several reports)";
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -47,12 +70,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   };
   std::size_t i = 0;
+  bool after_dashes = false;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
     // "-" alone is a name; so is every word after "--".
     if (arg.size() < 2 || arg[0] != '-') break;
     if (arg == "--") {
       ++i;
+      after_dashes = true;
       break;
     }
     if (arg == "--help") {
@@ -81,11 +106,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       continue;
     }
+    if (TakeValue(args, i, "", "--map-prompt", value)) {
+      if (!value) return usage_error("Option --map-prompt needs ask, build or stop");
+      line.Prompt = ParseMapPrompt(*value);
+      if (!line.Prompt) return usage_error("Map prompt must be ask, build or stop, not " + *value);
+      continue;
+    }
     // No option: the source, if a file of that name exists.
     line.SourceMayBeOption = true;
     break;
   }
   line.Files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  std::string error = CheckNames(line.Files, after_dashes);
+  if (!error.empty()) {
+    line.What = CommandLine::Action::kUsageError;
+    line.Error = std::move(error);
+  }
   return line;
 }
 

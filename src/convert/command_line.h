@@ -1,6 +1,6 @@
 // The command line: options first, then the source report and the target.
 //
-//   orv2kvar [-q] [--seed N] [-C DIR]... [--] SOURCE [TARGET]
+//   orv2kvar [-q] [--seed N] [--map-prompt ask|build|stop] [-C DIR]... [--] SOURCE [TARGET]
 //
 // Parsed here, beside the conversion, so that every host (the program, the
 // page, a library caller) reads the same words the same way. The parse is a
@@ -24,6 +24,14 @@ namespace orv {
 // that name is "./-".
 inline constexpr std::string_view kStandardStream = "-";
 
+// How a run answers the prompt it shows before building a map from a report
+// of a later turn.
+enum class MapPrompt {
+  kAsk,    // shows the prompt and reads a key: ESC stops, any other goes on
+  kBuild,  // builds the map, as any key but ESC does; no key is read
+  kStop,   // stops, as ESC does; no key is read
+};
+
 struct CommandLine {
   enum class Action {
     kConvert,     // convert Files[0] (the usage line when there is none)
@@ -34,11 +42,13 @@ struct CommandLine {
   Action What = Action::kConvert;
   std::vector<std::string> Directories;  // -C DIR, --directory=DIR: entered in order
   std::optional<std::uint32_t> RandomSeed;
+  std::optional<MapPrompt> Prompt;  // --map-prompt
   bool Quiet = false;
-  // SOURCE, TARGET and the words after them, which are ignored.
+  // SOURCE and TARGET, and any word after them (which makes a usage error).
   std::vector<std::string> Files;
   // Files[0] starts with "-" and is no option: it is the source when a file
-  // of that name exists, and an unknown option otherwise.
+  // of that name exists, and an unknown option otherwise. A usage error in
+  // the words after it is told only once it is known to be a file.
   bool SourceMayBeOption = false;
   std::string Error;  // the console line of a usage error
 };

@@ -11,6 +11,7 @@
 #include "sections/sections.h"
 #include "text/console_text.h"
 #include "text/race_prefix.h"
+#include "text/report_shape.h"
 #include "text/source_forms.h"
 
 namespace orv {
@@ -45,6 +46,8 @@ class Conversion : public RunOutlet {
   void Say(std::string_view line) {
     if (!options_.Quiet) Io.PrintLine(line);
   }
+
+  const ConvertOptions& Options() const { return options_; }
 
   [[noreturn]] void TargetFailed(const std::string& reason) const {
     FailWith(kStatusIoErr, "Cannot write target report " + TargetShown + ": " + reason);
@@ -243,19 +246,35 @@ void LockMap(Conversion& c) {
   }
 }
 
-// A new map from the report's planet lists, saved at once. For a report of a
-// turn other than 0 the player is first told that there is no map and asked
-// for a key press; ESC ends the run (code 4).
+// For a report of a turn other than 0, the player is told that there is no
+// map and asked for a key press, unless --map-prompt answered beforehand;
+// ESC, or "stop", ends the run (code 4).
+void AskBeforeBuilding(Conversion& c) {
+  // A report in the wrong folder finds no map: the player is told which.
+  const std::string no_map =
+      "No map file " + c.MapName + " yet: the map is built from this report.";
+  const MapPrompt answer = c.Options().Prompt;
+  if (answer != MapPrompt::kAsk) {
+    c.Say(no_map);
+    if (answer == MapPrompt::kStop) Fail(4);
+    return;
+  }
+  // A prompt is never silent: -q leaves its lines out only where no one
+  // waits on it at a terminal.
+  const bool shown = !c.Options().Quiet || c.Io.KeyFromTerminal();
+  if (shown) {
+    c.Io.PrintLine(no_map);
+    c.Io.PrintLine("It is recommended to use the 0-turn's report for this.");
+    c.Io.PrintLine("To stop and switch reports now press ESC");
+  }
+  if (c.Io.ReadKey() == kKeyEscape) Fail(4);
+}
+
+// A new map from the report's planet lists, saved at once.
 void BuildMap(Conversion& c, Run& run) {
   c.Say("Getting planet positions");
   const bool turn_zero = run.TurnNumber == 0;
-  if (!turn_zero) {
-    // A report in the wrong folder finds no map: the player is told which.
-    c.Say("No map file " + c.MapName + " yet: the map is built from this report.");
-    c.Say("It is recommended to use the 0-turn's report for this.");
-    c.Say("To stop and switch reports now press ESC");
-    if (c.Io.ReadKey() == kKeyEscape) Fail(4);
-  }
+  if (!turn_zero) AskBeforeBuilding(c);
   BuildPlanetTables(run.Source, turn_zero, run.Planets);
   c.SaveMap(run.Planets);
 }
@@ -292,7 +311,15 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
   run.Planets.Clear();
   {
     const FoundLine line = FindHeaderLine(run.Source);
-    if (!line) Fail(3);
+    if (!line) {
+      // "orv2kvar *.rep" takes up the reports it wrote before, too.
+      run.Source.Rewind();
+      const std::string_view first = run.Source.NextLine();
+      if (IsConvertedReportStart(first, run.Source.NextLine())) {
+        c.Say(c.SourceShown + " is already a converted report");
+      }
+      Fail(3);
+    }
     const ReportHeader header = ReadHeaderWords(*line);
     run.RaceName.Assign(header.Race);
     run.GameName.Assign(header.Game);
@@ -323,10 +350,12 @@ void ConvertOrFail(Conversion& c, Run& run, const std::vector<std::string>& args
 
 // The lines of --help after the banner and the usage line.
 constexpr std::string_view kHelpLines[] = {
-    "  <rep.rep>     the turn report to convert, in the 3.5x/VX layout; only read",
+    "  <rep.rep>     the turn report to convert, in the 3.5x/VX layout (not one",
+    "                converted already); only read",
     "  <outrep.rep>  the report to write, in the KVAR layout; without it the name",
     "                is the race's first five letters, the turn in three digits",
-    "                and .rep",
+    "                and .rep. A name starting with - is written ./-x (or after --);",
+    "                nothing may follow it",
     "  -             as <rep.rep>: standard input; as <outrep.rep>: standard output,",
     "                the console lines then going to standard error (./- is a file)",
     "GAME.map in the current directory is the game's map (GAME being the game's",
@@ -339,8 +368,12 @@ constexpr std::string_view kHelpLines[] = {
     "                the made-up target and relative names are taken in it",
     "  --seed N      draw the random planet numbers from N (0 to 4294967295), not",
     "                from the clock: one report, map and seed, one target",
-    "  -q, --quiet   print nothing but the line of a failure",
-    "  --            end of the options: the next argument is <rep.rep>",
+    "  --map-prompt=ask|build|stop  when a report of a later turn finds no map:",
+    "                ask for a key as always (ESC stops), build the map from it, or",
+    "                stop as ESC does; build and stop read no key",
+    "  -q, --quiet   print nothing but the line of a failure (and the map prompt,",
+    "                when it waits on a key at a terminal)",
+    "  --            end of the options: every argument after it is a name",
     "Console messages and exit statuses: see " ORV_MANUAL ".",
 };
 
@@ -349,6 +382,7 @@ constexpr std::string_view kHelpLines[] = {
 int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions& options) {
   ConvertOptions run_options = options;
   if (command.RandomSeed) run_options.RandomSeed = command.RandomSeed;
+  if (command.Prompt) run_options.Prompt = *command.Prompt;
   run_options.Quiet = options.Quiet || command.Quiet;
   const std::vector<std::string>& files = command.Files;
   Conversion conversion(host, run_options);
@@ -372,7 +406,8 @@ int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions&
   // Made while there is memory for it; the short form needs none.
   std::string out_of_memory = "Out of memory";
   try {
-    if (command.What == CommandLine::Action::kUsageError) FailWith(kStatusUsage, command.Error);
+    const bool usage_error = command.What == CommandLine::Action::kUsageError;
+    if (usage_error && !command.SourceMayBeOption) FailWith(kStatusUsage, command.Error);
     std::string reason;
     for (const std::string& folder : command.Directories) {
       if (!host.EnterDirectory(folder, reason)) {
@@ -383,6 +418,7 @@ int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions&
     if (command.SourceMayBeOption && host.Lookup(files[0]) == Host::EntryType::kNone) {
       FailWith(kStatusUsage, UnknownOptionText(files[0]));
     }
+    if (usage_error) FailWith(kStatusUsage, command.Error);
     if (!files.empty()) {
       out_of_memory = "Out of memory while converting " + SourceShownName(files[0]);
     }

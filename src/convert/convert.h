@@ -63,13 +63,16 @@ struct ConvertOptions {
   // the time of day, so that a test sees a fixed sequence.
   std::optional<std::uint32_t> RandomSeed;
   // Prints nothing but the line of a failure: no banner, no progress, no
-  // "All done".
+  // "All done". The map prompt is still shown when its key comes from a
+  // terminal: someone waits on it.
   bool Quiet = false;
+  // How the prompt before a map built from a later turn is answered.
+  MapPrompt Prompt = MapPrompt::kAsk;
 };
 
 // A whole conversion through `host`: the one entry of every host. `command`
-// is the parsed command line (convert/command_line.h); a seed or -q there
-// adds to `options`. Returns the exit status.
+// is the parsed command line (convert/command_line.h); a seed, -q or
+// --map-prompt there adds to `options`. Returns the exit status.
 int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions& options = {});
 // As ConvertCommand, from the command-line arguments after the program's
 // name, for a host that has not parsed them itself.

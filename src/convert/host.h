@@ -71,6 +71,9 @@ class Host {
   virtual void ConsoleToErrorStream() {}
   // One key press without echo or Enter: its byte, or -1 when input has ended.
   virtual int ReadKey() = 0;
+  // True when ReadKey would wait for a person's key press at a terminal (or
+  // a console), not take a byte of a file or a pipe.
+  virtual bool KeyFromTerminal() { return false; }
 
   // Reads a whole file, or its start (ReadLimits::StartOnly); on anything
   // but kOk `reason` holds the system's text. The name "-" is the standard
@@ -161,6 +164,7 @@ class HostWrapper : public Host {
   void PrintLine(std::string_view line) override { target_.PrintLine(line); }
   void ConsoleToErrorStream() override { target_.ConsoleToErrorStream(); }
   int ReadKey() override { return target_.ReadKey(); }
+  bool KeyFromTerminal() override { return target_.KeyFromTerminal(); }
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override {
     return target_.ReadFile(name, limits, bytes, reason);

@@ -36,6 +36,8 @@ class InMemoryHost : public Host {
   std::string Keys;
   // When the run read its first key: the number of console lines by then.
   std::optional<std::size_t> KeyReadAfter;
+  // The keys come from a terminal, where someone waits on the prompt.
+  bool Terminal = false;
   std::map<std::string, std::string> Links;  // a symbolic link's name -> where it leads
   bool BusyLock = false;                   // another run holds the lock when it is first asked for
   unsigned long long Clock = 0;            // what TimeOfDay answers
@@ -59,6 +61,7 @@ class InMemoryHost : public Host {
     if (!KeyReadAfter) KeyReadAfter = Console.size();
     return key_pos_ < Keys.size() ? static_cast<unsigned char>(Keys[key_pos_++]) : -1;
   }
+  bool KeyFromTerminal() override { return Terminal; }
   unsigned long long TimeOfDay() override { return Clock; }
 
   // A file needs a name: "" is never found.

@@ -3,6 +3,7 @@
 // the status table.
 #include "sections/sections.h"
 #include "sections/tables.h"
+#include "text/report_shape.h"
 
 namespace orv {
 
@@ -37,13 +38,14 @@ void WriteTargetHeader(Run& run) {
 
   std::string line = "\t";
   line += run.RaceName.View();
-  line += " Report for Orvane KVAR ";
+  line += kConvertedTitle;
   line += run.GameName.View();
   line += " Turn ";
   line += IntText(run.TurnNumber);
   line += " Dez comz adnaznachna";
   WriteLine(run, line);
-  line = "\t\tOrvane KVAR version 3.xx convertion by ";
+  line = kConvertedSecondLine;
+  line += "3.xx convertion by ";
   line += kAuthor;
   WriteLine(run, line);
   WriteLine(run, "");

@@ -21,4 +21,18 @@ enum class ReportShape {
 // stands on its first line is read up to its status title.
 ReportShape FindReportShape(std::string_view bytes);
 
+// The texts of a converted report's first two lines, as the header step
+// writes them: "\t", the race, kConvertedTitle, the game, " Turn " and the
+// turn; then kConvertedSecondLine and the rest of that line.
+inline constexpr std::string_view kConvertedTitle = " Report for Orvane KVAR ";
+inline constexpr std::string_view kConvertedSecondLine = "\t\tOrvane KVAR version ";
+
+// True when a report's first two lines are those a conversion writes: a
+// converted report, given again as a source, which holds no header line.
+// Example: ("\tHumans Report for Orvane KVAR Alpha Turn 1 Dez comz adnaznachna",
+//           "\t\tOrvane KVAR version 3.xx convertion by ...") -> true.
+bool IsConvertedReportStart(std::string_view first_line, std::string_view second_line);
+// The same look at the first two lines of `bytes`, read as line_rule.h says.
+bool IsConvertedReport(std::string_view bytes);
+
 }  // namespace orv

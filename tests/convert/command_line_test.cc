@@ -30,13 +30,7 @@ TEST(ParseCommandLine, OptionsBeforeTheSource) {
   };
   const Case cases[] = {
       {{}, Action::kConvert, {}, {}, false, {}, false},
-      {{"t.rep", "-q", "--seed"},
-       Action::kConvert,
-       {},
-       {},
-       false,
-       {"t.rep", "-q", "--seed"},
-       false},
+      {{"--", "t.rep", "--seed"}, Action::kConvert, {}, {}, false, {"t.rep", "--seed"}, false},
       {{"-", "-"}, Action::kConvert, {}, {}, false, {"-", "-"}, false},
       {{"-q", "--quiet", "t.rep"}, Action::kConvert, {}, {}, true, {"t.rep"}, false},
       {{"-C", "a", "--directory=b", "--directory", "c", "t.rep"},
@@ -54,7 +48,7 @@ TEST(ParseCommandLine, OptionsBeforeTheSource) {
       {{"--", "-q", "x"}, Action::kConvert, {}, {}, false, {"-q", "x"}, false},
       {{"--", "--", "x"}, Action::kConvert, {}, {}, false, {"--", "x"}, false},
       {{"--"}, Action::kConvert, {}, {}, false, {}, false},
-      {{"-q", "-h", "--seed", "1"}, Action::kConvert, {}, {}, true, {"-h", "--seed", "1"}, true},
+      {{"-q", "-h", "t.rep"}, Action::kConvert, {}, {}, true, {"-h", "t.rep"}, true},
       {{"--quiet=1"}, Action::kConvert, {}, {}, false, {"--quiet=1"}, true},
       {{"-Cdir"}, Action::kConvert, {}, {}, false, {"-Cdir"}, true},
       {{"-q", "--help", "-x"}, Action::kHelp, {}, {}, true, {}, false},
@@ -92,6 +86,72 @@ TEST(ParseCommandLine, UsageErrors) {
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(line.What, Action::kUsageError) << args[0];
     EXPECT_EQ(line.Error, error + "; see orv2kvar --help");
+  }
+}
+
+TEST(ParseCommandLine, MapPromptAnswers) {
+  const std::pair<Args, std::optional<MapPrompt>> cases[] = {
+      {{"t.rep"}, std::nullopt},
+      {{"--map-prompt", "ask", "t.rep"}, MapPrompt::kAsk},
+      {{"--map-prompt=build", "t.rep"}, MapPrompt::kBuild},
+      {{"--map-prompt", "build", "--map-prompt=stop", "t.rep"}, MapPrompt::kStop},
+  };
+  for (const auto& [args, prompt] : cases) {
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_EQ(line.What, Action::kConvert) << line.Error;
+    EXPECT_EQ(line.Prompt, prompt) << args[0];
+    EXPECT_EQ(line.Files, Args{"t.rep"});
+  }
+  const std::pair<Args, std::string> errors[] = {
+      {{"--map-prompt"}, "Option --map-prompt needs ask, build or stop"},
+      {{"--map-prompt", "Build", "t"}, "Map prompt must be ask, build or stop, not Build"},
+      {{"--map-prompt=", "t"}, "Map prompt must be ask, build or stop, not "},
+      {{"--map-prompt", "t.rep"}, "Map prompt must be ask, build or stop, not t.rep"},
+  };
+  for (const auto& [args, error] : errors) {
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_EQ(line.What, Action::kUsageError);
+    EXPECT_EQ(line.Error, error + "; see orv2kvar --help");
+  }
+}
+
+// After the options: SOURCE and TARGET, and a TARGET that is no option.
+TEST(ParseCommandLine, NamesAfterTheOptions) {
+  const std::string kMany =
+      ": give one source report and at most one target (--each converts several reports)";
+  const struct {
+    Args In;
+    std::string Error;
+    bool MayBeOption;
+  } cases[] = {
+      {{"t.rep", "--help"},
+       "Target report --help looks like an option; a file of that name is ./--help",
+       false},
+      {{"t.rep", "-q"},
+       "Target report -q looks like an option; a file of that name is ./-q",
+       false},
+      {{"t.rep", "--"},
+       "Target report -- looks like an option; a file of that name is ./--",
+       false},
+      {{"-q", "t.rep", "-x", "y"},
+       "Target report -x looks like an option; a file of that name is ./-x",
+       false},
+      {{"a.rep", "b.rep", "c.rep"}, "Unexpected argument c.rep" + kMany, false},
+      {{"a.rep", "-", ""}, "Unexpected argument " + kMany, false},
+      {{"--", "a.rep", "-x", "-y"}, "Unexpected argument -y" + kMany, false},
+      // Told only once "-h" turns out to be a file; an unknown option first.
+      {{"-h", "-q"}, "Target report -q looks like an option; a file of that name is ./-q", true},
+      // Names, not options: "-" alone, and anything after "--".
+      {{"t.rep", "-"}, "", false},
+      {{"--", "t.rep", "-x"}, "", false},
+      {{"--", "-", "--help"}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.In));
+    const CommandLine line = ParseCommandLine(c.In);
+    EXPECT_EQ(line.What, c.Error.empty() ? Action::kConvert : Action::kUsageError);
+    EXPECT_EQ(line.Error, c.Error);
+    EXPECT_EQ(line.SourceMayBeOption, c.MayBeOption);
   }
 }
 
@@ -142,6 +202,16 @@ TEST(ConvertReport, UsageErrorsReadAndWriteNothing) {
       {{"-C", "game", "-C", "missing", "turn0.rep"},
        kStatusNoInput,
        "Cannot enter directory missing: No such file or directory"},
+      {{"turn0.rep", "--help"},
+       kStatusUsage,
+       "Target report --help looks like an option; a file of that name is ./--help"},
+      // Said before a folder is entered.
+      {{"-C", "missing", "turn0.rep", "a.rep", "b.rep"},
+       kStatusUsage,
+       "Unexpected argument b.rep: give one source report and at most one target (--each "
+       "converts several reports)"},
+      // No file "-h": an unknown option, whatever follows it.
+      {{"-h", "-q"}, kStatusUsage, "Unknown option -h; see orv2kvar --help"},
   };
   for (const auto& [args, want_status, error] : cases) {
     Folder host;
@@ -157,14 +227,23 @@ TEST(ConvertReport, UsageErrorsReadAndWriteNothing) {
 TEST(ConvertReport, OptionLikeNamesOfFilesThatExist) {
   Folder host;
   host.Files["-h"] = Example("turn0.rep");
-  EXPECT_EQ(ConvertReport(host, {"-h", "-q"}), 0);
-  EXPECT_EQ(host.Console.back(), "All done, result in -q");
+  EXPECT_EQ(ConvertReport(host, {"-h", "out.rep"}), 0);
+  EXPECT_EQ(host.Console.back(), "All done, result in out.rep");
   EXPECT_EQ(host.Files.count("Human000.rep"), 0u);
+  // A file "-h" is a source; a target "-q" is still no name.
+  Folder refused;
+  refused.Files["-h"] = Example("turn0.rep");
+  EXPECT_EQ(ConvertReport(refused, {"-h", "-q"}), kStatusUsage);
+  EXPECT_EQ(refused.Console.back(),
+            "Target report -q looks like an option; a file of that name is ./-q");
+  EXPECT_TRUE(refused.Log.empty());
 
   Folder after_dashes;
   after_dashes.Files["-q"] = Example("turn0.rep");
   EXPECT_EQ(ConvertReport(after_dashes, {"--", "-q"}), 0);
   EXPECT_EQ(after_dashes.Files.count("Human000.rep"), 1u);
+  EXPECT_EQ(ConvertReport(after_dashes, {"--", "-q", "-r"}), 0);
+  EXPECT_EQ(after_dashes.Console.back(), "All done, result in -r");
 }
 
 TEST(ConvertReport, HelpAndVersionAmongTheOptions) {
@@ -195,6 +274,67 @@ TEST(ConvertReport, QuietPrintsOnlyAFailure) {
   failing.Keys = "\x1b";
   EXPECT_EQ(ConvertReport(failing, {"--quiet", "turn1.rep"}), 4);
   EXPECT_EQ(failing.ConsoleText(), "Ok\n");
+}
+
+// The prompt of a map built from a later turn, answered by --map-prompt or
+// by a key; with -q shown only to someone at a terminal.
+TEST(ConvertReport, MapPromptOfALaterTurn) {
+  const std::string no_map = "No map file Alpha.map yet: the map is built from this report.\n";
+  const std::string prompt = no_map +
+                             "It is recommended to use the 0-turn's report for this.\n"
+                             "To stop and switch reports now press ESC\n";
+  const std::string done = "All done, result in Human001.rep\n";
+  const std::string getting = kBannerLines + "Getting planet positions\n";
+  const struct {
+    Args In;
+    bool Terminal;
+    std::string Console;
+    int Status;
+    bool KeyRead;
+  } cases[] = {
+      // The key pressed is ESC: only a prompt that asks reads it.
+      {{"turn1.rep"}, false, getting + prompt + "Ok\n", 4, true},
+      {{"--map-prompt=ask", "turn1.rep"}, false, getting + prompt + "Ok\n", 4, true},
+      {{"--map-prompt=build", "turn1.rep"}, false, getting + no_map + done, 0, false},
+      {{"--map-prompt", "stop", "turn1.rep"}, false, getting + no_map + "Ok\n", 4, false},
+      {{"-q", "--map-prompt=stop", "turn1.rep"}, true, "Ok\n", 4, false},
+      {{"-q", "--map-prompt=build", "turn1.rep"}, true, "", 0, false},
+      {{"-q", "turn1.rep"}, true, prompt + "Ok\n", 4, true},
+      {{"-q", "--map-prompt=ask", "turn1.rep"}, true, prompt + "Ok\n", 4, true},
+      {{"-q", "turn1.rep"}, false, "Ok\n", 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.In) + (c.Terminal ? " at a terminal" : ""));
+    Folder host;
+    host.Files["turn1.rep"] = Example("turn1.rep");
+    host.Keys = "\x1b";
+    host.Terminal = c.Terminal;
+    EXPECT_EQ(ConvertReport(host, c.In), c.Status);
+    EXPECT_EQ(host.ConsoleText(), c.Console);
+    EXPECT_EQ(host.KeyReadAfter.has_value(), c.KeyRead);
+    EXPECT_EQ(host.Files.count("Alpha.map"), c.Status == 0 ? 1u : 0u);
+    EXPECT_EQ(host.Files.count("Human001.rep"), c.Status == 0 ? 1u : 0u);
+  }
+}
+
+// A report this program wrote, given as the source: the run says so before
+// it fails as for any report without a header line.
+TEST(ConvertReport, ConvertedReportAsTheSource) {
+  Folder host;
+  host.Files["turn0.rep"] = Example("turn0.rep");
+  ASSERT_EQ(ConvertReport(host, {"-q", "turn0.rep"}), 0);
+  EXPECT_EQ(ConvertReport(host, {"Human000.rep"}), 3);
+  EXPECT_EQ(host.ConsoleText(), kBannerLines +
+                                    "Human000.rep is already a converted report\n"
+                                    "Normal report header not found (word#1=Orvane, #6=Report)\n");
+  // The page and the library run it so too.
+  MemoryInput input;
+  input.SourceName = "Human000.rep";
+  input.SourceBytes = host.Files["Human000.rep"];
+  const MemoryResult result = ConvertInMemory(input);
+  EXPECT_EQ(result.Status, 3);
+  ASSERT_EQ(result.Console.size(), 4u);
+  EXPECT_EQ(result.Console[2], "Human000.rep is already a converted report");
 }
 
 // Own groups in space without an O column: each gets a number drawn from

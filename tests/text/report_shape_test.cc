@@ -41,6 +41,31 @@ TEST(FindReportShape, HeaderAndStatusTitleAsTheRunFindsThem) {
   }
 }
 
+TEST(IsConvertedReport, TheFirstTwoLinesAConversionWrites) {
+  const std::string first = "\tHumans Report for Orvane KVAR Alpha Turn 1 Dez comz adnaznachna";
+  const std::string second = "\t\tOrvane KVAR version 3.xx convertion by the orv2kvar developers";
+  const struct {
+    std::string Bytes;
+    bool Converted;
+  } cases[] = {
+      {first + "\r\n" + second + "\r\n\r\n", true},
+      {first + "\r\n" + second, true},
+      {"\tZ Report for Orvane KVAR G Turn 0 x\r\n\t\tOrvane KVAR version \r\n", true},
+      {first + "\r\n", false},                                  // the second line missing
+      {first + "\n" + second + "\n", false},                    // one line: LF is no line end
+      {first.substr(1) + "\r\n" + second, false},               // no tab before the race
+      {"\t Report for Orvane KVAR Alpha\r\n" + second, false},  // no race
+      {"\tThe Humans Report for Orvane KVAR Alpha\r\n" + second, false},
+      {first + "\r\n\tOrvane KVAR version 3.xx\r\n", false},
+      {"\r\n" + first + "\r\n" + second, false},  // not at the top
+      {std::string(kHeader) + "\r\n" + second, false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsConvertedReport(c.Bytes), c.Converted) << testing::PrintToString(c.Bytes);
+  }
+}
+
 // The run's own reading: the header search of the driver, then the header
 // step's search for the status title.
 ReportShape ShapeAsTheRunReadsIt(const std::string& bytes) {
