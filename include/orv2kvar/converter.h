@@ -36,6 +36,14 @@ namespace orv2kvar {
 // The byte of the ESC key: at the map prompt it stops the run (status 4).
 inline constexpr unsigned char kEscape = 27;
 
+// How a run answers the map prompt, which it shows when it must build the
+// map from a report of a later turn.
+enum class MapPrompt {
+  kAsk,    // the prompt is shown and Key read
+  kBuild,  // the map is built, as any key but kEscape does
+  kStop,   // the run stops (status 4), as kEscape does
+};
+
 struct ConvertRequest {
   // The source report's bytes, in the 3.5x/VX layout.
   std::string Source;
@@ -47,6 +55,9 @@ struct ConvertRequest {
   // the map from a report of a later turn: kEscape stops the run, any other
   // key goes on. None: input has ended, which goes on too.
   std::optional<unsigned char> Key;
+  // kBuild and kStop answer the prompt beforehand: the console says that
+  // there is no map, without the prompt's two lines, and Key is not read.
+  MapPrompt Prompt = MapPrompt::kAsk;
   // Seeds the random planet numbers of the own groups that the report gives
   // no planet. None: the time of day seeds them, as on the command line, and
   // two calls may give two targets.

@@ -32,6 +32,17 @@ ConvertResult ConvertReport(const ConvertRequest& request) {
   }
   input.Key = request.Key ? *request.Key : -1;
   input.Options.RandomSeed = request.Seed;
+  switch (request.Prompt) {
+    case MapPrompt::kAsk:
+      input.Options.Prompt = orv::MapPrompt::kAsk;
+      break;
+    case MapPrompt::kBuild:
+      input.Options.Prompt = orv::MapPrompt::kBuild;
+      break;
+    case MapPrompt::kStop:
+      input.Options.Prompt = orv::MapPrompt::kStop;
+      break;
+  }
   if (!request.Seed) input.TimeOfDay = TimeOfDay();
 
   orv::MemoryResult memory = orv::ConvertInMemory(input);

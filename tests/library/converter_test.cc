@@ -125,6 +125,24 @@ TEST(ConvertReport, KeyAtTheMapPromptOfALaterTurn) {
   }
 }
 
+TEST(ConvertReport, MapPromptAnsweredBeforehand) {
+  for (const auto prompt : {orv2kvar::MapPrompt::kBuild, orv2kvar::MapPrompt::kStop}) {
+    const bool build = prompt == orv2kvar::MapPrompt::kBuild;
+    SCOPED_TRACE(build ? "build" : "stop");
+    orv2kvar::ConvertRequest request;
+    request.Source = Example("turn1.rep");
+    request.Key = build ? orv2kvar::kEscape : 'x';  // not read
+    request.Prompt = prompt;
+    const orv2kvar::ConvertResult result = orv2kvar::ConvertReport(request);
+    EXPECT_FALSE(result.KeyRead);
+    EXPECT_EQ(result.Status, build ? 0 : 4);
+    ASSERT_EQ(result.Console.size(), 5u);
+    EXPECT_EQ(result.Console[3], "No map file Alpha.map yet: the map is built from this report.");
+    EXPECT_EQ(result.Console[4], build ? "All done, result in Human001.rep" : "Ok");
+    EXPECT_EQ(result.Map.has_value(), build);
+  }
+}
+
 TEST(ConvertReport, SourceWithoutHeaderLine) {
   for (const std::string source : {"", "hello\r\n", "Orvane game Alpha turn 0 Report for Humans"}) {
     SCOPED_TRACE(source);
