@@ -1,7 +1,8 @@
 # Installation and packages.
 #
 # `cmake --install` puts the program in bin, its manual page in
-# share/man/man1 and the README and the copyright in share/doc/orv2kvar.
+# share/man/man1, the README and the copyright in share/doc/orv2kvar, and
+# the bash, zsh and fish completions under share.
 # `cpack` makes a .deb on Linux and, in the MinGW-w64 cross build, a .zip
 # holding the .exe, LICENSE.txt and README.txt side by side.
 include(GNUInstallDirs)
@@ -103,6 +104,14 @@ License: Expat
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/copyright
                 ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz ${PROJECT_BINARY_DIR}/doc/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Shell completion, where each shell looks for the completions of
+  # installed packages.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orv2kvar)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_orv2kvar
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar)
   # orv2kvar-dev carries the same licence and changelogs, in its own folder.

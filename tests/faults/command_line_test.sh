@@ -2,7 +2,8 @@
 # The command line as scripts use it, where a golden case cannot show it:
 # absolute names with -C, two folders converted at once from one place, and
 # the key of the map prompt when the report comes on the standard input
-# (from the terminal when there is one, else as at the end of input).
+# (from the terminal when there is one, else as at the end of input), and
+# the prompt at a terminal with -q and --map-prompt.
 #
 #   command_line_test.sh PROGRAM EXAMPLES_DIR
 #
@@ -78,6 +79,26 @@ if command -v script > /dev/null; then
   [ "$(tr -d '\r' < "$work/tty/console" | tail -n 1)" = Ok ] || fail "ESC on the terminal: no Ok"
   [ "$(ls "$work/tty")" = "$(printf 'console\nturn0.rep\nturn1.rep')" ] ||
     fail "ESC on the terminal: files were written"
+
+  # -q still shows a prompt that waits on the terminal; --map-prompt=build
+  # waits on nothing, and leaves the ESC typed there unread.
+  fresh quiet_tty build_tty
+  (sleep 1; printf '\033') |
+    (cd "$work/quiet_tty" && timeout 30 script -qec "'$program' -q turn1.rep" /dev/null > console)
+  status=$?
+  console=$(tr -d '\r' < "$work/quiet_tty/console")
+  [ "$status" = 4 ] && [ "$(tail -n 1 <<< "$console")" = Ok ] ||
+    fail "-q at a terminal, ESC: exit status $status, console: $console"
+  for line in "No map file Alpha.map yet: the map is built from this report." \
+              "To stop and switch reports now press ESC"; do
+    grep -qF "$line" <<< "$console" || fail "-q at a terminal: the prompt lacks \"$line\""
+  done
+  printf '\033' |
+    (cd "$work/build_tty" &&
+       timeout 30 script -qec "'$program' -q --map-prompt=build turn1.rep" /dev/null > console)
+  status=${PIPESTATUS[1]}
+  [ "$status" = 0 ] && [ -f "$work/build_tty/Human001.rep" ] ||
+    fail "--map-prompt=build at a terminal: exit status $status, expected 0"
 fi
 
 [ "$failed" = 0 ] && echo "command line: all checks passed"

@@ -23,9 +23,17 @@ dpkg -x "$deb" "$root"
 program=$root/usr/bin/orv2kvar
 [ -x "$program" ] || fail "usr/bin/orv2kvar is missing or not executable"
 for file in usr/share/man/man1/orv2kvar.1.gz usr/share/doc/orv2kvar/README.md \
-            usr/share/doc/orv2kvar/copyright usr/share/doc/orv2kvar/changelog.Debian.gz; do
+            usr/share/doc/orv2kvar/copyright usr/share/doc/orv2kvar/changelog.Debian.gz \
+            usr/share/bash-completion/completions/orv2kvar \
+            usr/share/zsh/vendor-completions/_orv2kvar \
+            usr/share/fish/vendor_completions.d/orv2kvar.fish; do
   [ -f "$root/$file" ] || fail "$file is missing"
 done
+# The packaged bash completion registers itself and completes.
+if [ -f "$root/usr/share/bash-completion/completions/orv2kvar" ]; then
+  bash "$source_dir/tests/completion/completion_test.sh" \
+    "$root/usr/share/bash-completion/completions/orv2kvar" || fail "the packaged bash completion"
+fi
 if command -v man >/dev/null; then
   man -l "$root/usr/share/man/man1/orv2kvar.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' ||
     fail "the manual page has no EXIT STATUS section"
