@@ -67,6 +67,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Quiet = true;
       continue;
     }
+    if (arg == "--each") {
+      line.Each = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (TakeValue(args, i, "-C", "--directory", value)) {
       if (!value) return usage_error("Option " + arg + " needs a directory");

@@ -1,6 +1,7 @@
 // The command line: options first, then the source report and the target.
 //
 //   orv2kvar [-q] [--seed N] [-C DIR]... [--] SOURCE [TARGET]
+//   orv2kvar [-q] [--seed N] [-C DIR]... --each [--] FILE...
 //
 // Parsed here, beside the conversion, so that every host (the program, the
 // page, a library caller) reads the same words the same way. The parse is a
@@ -35,7 +36,10 @@ struct CommandLine {
   std::vector<std::string> Directories;  // -C DIR, --directory=DIR: entered in order
   std::optional<std::uint32_t> RandomSeed;
   bool Quiet = false;
-  // SOURCE, TARGET and the words after them, which are ignored.
+  // --each: every one of Files is a source, their reports converted one
+  // after the other (convert/each.h), each to its made-up target name.
+  bool Each = false;
+  // SOURCE, TARGET and the words after them; with --each, the FILEs.
   std::vector<std::string> Files;
   // Files[0] starts with "-" and is no option: it is the source when a file
   // of that name exists, and an unknown option otherwise.
