@@ -350,7 +350,11 @@ constexpr std::string_view kHelpLines[] = {
     "  --seed N      draw the random planet numbers from N (0 to 4294967295), not",
     "                from the clock: one report, map and seed, one target",
     "  -q, --quiet   print nothing but the line of a failure",
-    "  --            end of the options: the next argument is <rep.rep>",
+    "  --each FILE...  in place of <rep.rep> [<outrep.rep>]: convert the reports",
+    "                of every FILE (a mailbox's messages too) one after the other,",
+    "                each game's turns lower first, each to its made-up name; a",
+    "                report that fails stops its game",
+    "  --            end of the options: the next argument is <rep.rep> (or FILE)",
     "Console messages and exit statuses: see " ORV_MANUAL ".",
 };
 
