@@ -1,10 +1,10 @@
 # bash completion for orv2kvar: its options, their values and file names.
 #
 # The options come before SOURCE; from SOURCE on every word is a name, and
-# no name follows TARGET. Bash gives "--map-prompt=b" as three words,
+# no name follows TARGET, but after --each every word is a FILE. Bash gives "--map-prompt=b" as three words,
 # "--map-prompt", "=" and "b".
 _orv2kvar() {
-  local cur=${COMP_WORDS[COMP_CWORD]} word value_of= names=0 options=1 i
+  local cur=${COMP_WORDS[COMP_CWORD]} word value_of= names=0 options=1 each=0 i
   COMPREPLY=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -18,6 +18,7 @@ _orv2kvar() {
     fi
     case $word in
       --) options=0 ;;
+      --each) each=1 ;;
       -C | --directory | --seed | --map-prompt) value_of=$word ;;
       --help | --version) return 0 ;;
       -?*) ;;
@@ -37,10 +38,10 @@ _orv2kvar() {
       ;;
     --seed) return 0 ;;
   esac
-  ((names >= 2)) && return 0
+  ((names >= 2 && !each)) && return 0
   if ((options)) && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-q --quiet --seed --map-prompt -C --directory
-      --help --version --' -- "$cur")
+      --each --help --version --' -- "$cur")
     return 0
   fi
   compopt -o filenames 2> /dev/null

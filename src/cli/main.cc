@@ -62,11 +62,13 @@ int main(int argc, char** argv) {
     orv::SystemHost host;
     const std::vector<std::string> args = orv::SystemHost::Arguments(argc, argv);
     const orv::CommandLine command = orv::ParseCommandLine(args);
-    if (!command.Files.empty()) {
+    if (!command.Files.empty() && !command.Each) {
       line = "Out of memory while converting " + orv::SourceShownName(command.Files[0]);
       out_of_memory_line = line.c_str();
     }
-    if (command.Files.size() >= 2 && command.Files[1] == orv::kStandardStream) console = stderr;
+    if (!command.Each && command.Files.size() >= 2 && command.Files[1] == orv::kStandardStream) {
+      console = stderr;
+    }
     running_host = &host;
     const int status = orv::ConvertCommand(host, command);
     running_host = nullptr;

@@ -92,6 +92,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Quiet = true;
       continue;
     }
+    if (arg == "--each") {
+      line.Each = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (TakeValue(args, i, "-C", "--directory", value)) {
       if (!value) return usage_error("Option " + arg + " needs a directory");
@@ -117,7 +121,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     break;
   }
   line.Files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  std::string error = CheckNames(line.Files, after_dashes);
+  // Every FILE of --each is a source: none is a target, and there may be many.
+  std::string error = line.Each ? std::string() : CheckNames(line.Files, after_dashes);
   if (!error.empty()) {
     line.What = CommandLine::Action::kUsageError;
     line.Error = std::move(error);

@@ -1,6 +1,7 @@
 // The command line: options first, then the source report and the target.
 //
 //   orv2kvar [-q] [--seed N] [--map-prompt ask|build|stop] [-C DIR]... [--] SOURCE [TARGET]
+//   orv2kvar [-q] [--seed N] [--map-prompt ask|build|stop] [-C DIR]... --each [--] FILE...
 //
 // Parsed here, beside the conversion, so that every host (the program, the
 // page, a library caller) reads the same words the same way. The parse is a
@@ -44,7 +45,11 @@ struct CommandLine {
   std::optional<std::uint32_t> RandomSeed;
   std::optional<MapPrompt> Prompt;  // --map-prompt
   bool Quiet = false;
-  // SOURCE and TARGET, and any word after them (which makes a usage error).
+  // --each: every one of Files is a source, their reports converted one
+  // after the other (convert/each.h), each to its made-up target name.
+  bool Each = false;
+  // SOURCE and TARGET, and any word after them (which makes a usage error);
+  // with --each, the FILEs.
   std::vector<std::string> Files;
   // Files[0] starts with "-" and is no option: it is the source when a file
   // of that name exists, and an unknown option otherwise. A usage error in

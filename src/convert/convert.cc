@@ -1,15 +1,18 @@
 // The order of a run: the command line, the files, the steps, the ending.
 #include "convert/convert.h"
 
+#include <map>
 #include <memory>
 #include <new>
 #include <string_view>
 
 #include "convert/command_line.h"
+#include "convert/each.h"
 #include "convert/file_names.h"
 #include "planets/planets.h"
 #include "sections/sections.h"
 #include "text/console_text.h"
+#include "text/encoding.h"
 #include "text/race_prefix.h"
 #include "text/report_shape.h"
 #include "text/source_forms.h"
@@ -41,6 +44,9 @@ class Conversion : public RunOutlet {
   std::string MapFile;      // the file MapName leads to, through symbolic links
   std::string MapTemp;      // the new map, written beside MapFile before it replaces it
   std::string MapLock;      // the lock a run holds while it owns the map
+  // The source report's bytes when they are given, already read as a
+  // report (a mailbox's message): the source file is then not read.
+  const std::string* HeldSource = nullptr;
 
   // A line of a run that goes well; --quiet leaves them out.
   void Say(std::string_view line) {
@@ -96,6 +102,11 @@ class HostBlocks final : public BlockSource {
 };
 
 void ReadSource(Conversion& c, SourceReport& source) {
+  HostBlocks blocks(c.Io);
+  if (c.HeldSource != nullptr) {
+    source.Load(ByteBlock(std::string(*c.HeldSource)), &blocks);
+    return;
+  }
   ByteBlock bytes;
   std::string reason;
   switch (c.Io.ReadFileBlock(c.SourceName, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false},
@@ -108,7 +119,6 @@ void ReadSource(Conversion& c, SourceReport& source) {
         FailWith(kStatusDataErr, "Source report " + c.SourceName +
                                      " is in UTF-16; save it in its original 8-bit form");
       }
-      HostBlocks blocks(c.Io);
       if (prepared.Bytes) {
         bytes = ByteBlock();  // the source's own bytes are not read again
         source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
@@ -373,9 +383,176 @@ constexpr std::string_view kHelpLines[] = {
     "                stop as ESC does; build and stop read no key",
     "  -q, --quiet   print nothing but the line of a failure (and the map prompt,",
     "                when it waits on a key at a terminal)",
+    "  --each FILE...  in place of <rep.rep> [<outrep.rep>]: convert the reports",
+    "                of every FILE (a mailbox's messages too) one after the other,",
+    "                each game's turns lower first, each to its made-up name; a",
+    "                report that fails stops its game",
     "  --            end of the options: every argument after it is a name",
     "Console messages and exit statuses: see " ORV_MANUAL ".",
 };
+
+// A report found among the FILEs of --each.
+struct FoundReport {
+  std::size_t File;         // its FILE's place among them
+  std::size_t Message = 0;  // its message's number in a mailbox (from 1); 0 in a file of its own
+  ReportKey Key;            // no game: the file cannot be read as a report, and fails so
+  // The report's bytes as reading the mailbox gives them, for a mailbox's
+  // message; none when the run reads the file itself.
+  std::optional<std::string> Held;
+};
+
+// Adds the reports that `file` holds to `reports`: false when it holds none.
+// A file that cannot be read, or is in UTF-16, counts as one report, whose
+// run then fails as a run alone on it fails.
+bool FindReports(Host& host, const std::string& file, std::size_t place,
+                 std::vector<FoundReport>& reports) {
+  ByteBlock bytes;
+  std::string reason;
+  if (host.ReadFileBlock(file, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
+                         reason) != Host::ReadResult::kOk ||
+      IsUtf16(bytes.View())) {
+    reports.push_back({place, 0, {}, std::nullopt});
+    return true;
+  }
+  if (const std::optional<ReportHeader> header = ReadReportHeader(bytes.View())) {
+    reports.push_back({place, 0, {header->Game, header->Turn}, std::nullopt});
+    return true;
+  }
+  return false;
+}
+
+// Runs `body`, which may make `run`, and ends it as every run ends. On a
+// failure what was converted before it stays in the target report, the
+// target is closed, the lock given back and the failure's line printed
+// (`out_of_memory` when memory ran out: made while there was memory for it).
+// Returns the exit status.
+template <typename Body>
+int Guarded(Host& host, std::unique_ptr<Run>& run, const std::string& out_of_memory, Body&& body) {
+  std::string line;
+  int status = 0;
+  try {
+    body();
+    return 0;
+  } catch (RunError& e) {
+    status = e.Status;
+    line = std::move(e.Line);
+  } catch (const RealOverflow& e) {
+    status = kStatusDataErr;
+    line = e.what();
+  } catch (const std::bad_alloc&) {
+    // What the run held is given back by now. The map is as it was loaded,
+    // or as it was built, or not made at all.
+    status = kStatusIoErr;
+    line = out_of_memory;
+  }
+  // Before the target is created nothing is buffered, and closing a target
+  // that is not open, or is closed already, does nothing.
+  std::string reason;
+  try {
+    if (run) FlushTarget(*run);
+  } catch (const RunError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  host.CloseTarget(reason);
+  host.UnlockFile();
+  host.PrintLine(line);
+  return status;
+}
+
+// What the command line asks before any file is read: a usage error ends
+// the run, the folders are entered in order.
+void EnterDirectories(Host& host, const CommandLine& command) {
+  // A usage error in the words after an option-like source is told once
+  // that source is known to be a file.
+  const bool usage_error = command.What == CommandLine::Action::kUsageError;
+  if (usage_error && !command.SourceMayBeOption) FailWith(kStatusUsage, command.Error);
+  std::string reason;
+  for (const std::string& folder : command.Directories) {
+    if (!host.EnterDirectory(folder, reason)) {
+      FailWith(kStatusNoInput, "Cannot enter directory " + folder + ": " + reason);
+    }
+  }
+  // "-x" is a file when there is one of that name, as it always was.
+  if (command.SourceMayBeOption && host.Lookup(command.Files[0]) == Host::EntryType::kNone) {
+    FailWith(kStatusUsage, UnknownOptionText(command.Files[0]));
+  }
+  if (usage_error) FailWith(kStatusUsage, command.Error);
+}
+
+// One conversion as a run alone on `files` converts (after its banner), of
+// the report `held` when it is given in place of the source's own bytes.
+int ConvertAlone(Host& host, const std::vector<std::string>& files, const ConvertOptions& options,
+                 const std::string* held) {
+  Conversion conversion(host, options);
+  conversion.HeldSource = held;
+  std::unique_ptr<Run> run;
+  const std::string out_of_memory =
+      files.empty() ? "Out of memory"
+                    : "Out of memory while converting " + SourceShownName(files[0]);
+  return Guarded(host, run, out_of_memory, [&] {
+    run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
+    ConvertOrFail(conversion, *run, files);
+  });
+}
+
+// --each: the reports of every FILE, converted one after the other in the
+// order of OrderReports, each as a run alone on its file converts it.
+int ConvertEach(Host& host, const CommandLine& command, const ConvertOptions& options) {
+  std::vector<FoundReport> reports;
+  std::unique_ptr<Run> no_run;
+  const int listed = Guarded(host, no_run, "Out of memory", [&] {
+    if (command.Files.empty()) {
+      FailWith(kStatusUsage,
+               "Option --each needs the report files to convert; see orv2kvar --help");
+    }
+    for (const std::string& file : command.Files) {
+      if (file == kStandardStream) {
+        FailWith(kStatusUsage,
+                 "Standard input cannot be one of the --each reports; name the files (./- is a "
+                 "file)");
+      }
+    }
+    EnterDirectories(host, command);
+    for (std::size_t i = 0; i < command.Files.size(); ++i) {
+      if (!FindReports(host, command.Files[i], i, reports)) {
+        host.PrintLine("Passed over " + command.Files[i] + ": no source report in it");
+      }
+    }
+  });
+  if (listed != 0) return listed;
+
+  std::vector<ReportKey> keys;
+  for (const FoundReport& report : reports) keys.push_back(report.Key);
+  const auto say = [&](std::string_view line) {
+    if (!options.Quiet) host.PrintLine(line);
+  };
+  std::map<std::string, bool> failed_games;
+  int status = 0;
+  std::size_t converted = 0;
+  for (const std::size_t k : OrderReports(keys)) {
+    const FoundReport& report = reports[k];
+    const std::string& file = command.Files[report.File];
+    std::string name = file;
+    if (report.Message != 0) name += ", message " + std::to_string(report.Message);
+    say("== " + name);
+    if (report.Key.Game && failed_games.contains(*report.Key.Game)) {
+      host.PrintLine("Not converted " + name + ": an earlier report of game " +
+                     EscapeControls(*report.Key.Game) + " failed");
+      continue;
+    }
+    const int run_status =
+        ConvertAlone(host, {file}, options, report.Held ? &*report.Held : nullptr);
+    if (run_status == 0) {
+      ++converted;
+    } else {
+      if (status == 0) status = run_status;
+      if (report.Key.Game) failed_games[*report.Key.Game] = true;
+    }
+  }
+  say("Converted " + std::to_string(converted) + " of " + std::to_string(reports.size()) +
+      " reports");
+  return status;
+}
 
 }  // namespace
 
@@ -385,12 +562,10 @@ int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions&
   if (command.Prompt) run_options.Prompt = *command.Prompt;
   run_options.Quiet = options.Quiet || command.Quiet;
   const std::vector<std::string>& files = command.Files;
-  Conversion conversion(host, run_options);
-  std::unique_ptr<Run> run;
-  std::string line;
-  int status = 0;
   // The target on the standard output has it to itself.
-  if (files.size() >= 2 && files[1] == kStandardStream) host.ConsoleToErrorStream();
+  if (!command.Each && files.size() >= 2 && files[1] == kStandardStream) {
+    host.ConsoleToErrorStream();
+  }
   const bool asked =
       command.What == CommandLine::Action::kHelp || command.What == CommandLine::Action::kVersion;
   if (!run_options.Quiet || asked) {
@@ -403,53 +578,14 @@ int ConvertCommand(Host& host, const CommandLine& command, const ConvertOptions&
     for (std::string_view help : kHelpLines) host.PrintLine(help);
     return 0;
   }
-  // Made while there is memory for it; the short form needs none.
-  std::string out_of_memory = "Out of memory";
-  try {
-    const bool usage_error = command.What == CommandLine::Action::kUsageError;
-    if (usage_error && !command.SourceMayBeOption) FailWith(kStatusUsage, command.Error);
-    std::string reason;
-    for (const std::string& folder : command.Directories) {
-      if (!host.EnterDirectory(folder, reason)) {
-        FailWith(kStatusNoInput, "Cannot enter directory " + folder + ": " + reason);
-      }
-    }
-    // "-x" is a file when there is one of that name, as it always was.
-    if (command.SourceMayBeOption && host.Lookup(files[0]) == Host::EntryType::kNone) {
-      FailWith(kStatusUsage, UnknownOptionText(files[0]));
-    }
-    if (usage_error) FailWith(kStatusUsage, command.Error);
-    if (!files.empty()) {
-      out_of_memory = "Out of memory while converting " + SourceShownName(files[0]);
-    }
-    run = std::make_unique<Run>(conversion);  // the planet tables are large for a stack
-    ConvertOrFail(conversion, *run, files);
-    return 0;
-  } catch (RunError& e) {
-    status = e.Status;
-    line = std::move(e.Line);
-  } catch (const RealOverflow& e) {
-    status = kStatusDataErr;
-    line = e.what();
-  } catch (const std::bad_alloc&) {
-    // What the run held is given back by now. The map is as it was loaded,
-    // or as it was built, or not made at all.
-    status = kStatusIoErr;
-    line = std::move(out_of_memory);
+  if (command.Each && command.What != CommandLine::Action::kUsageError) {
+    return ConvertEach(host, command, run_options);
   }
-  // What was converted before the error stays in the target report. Before
-  // the target is created nothing is buffered, and closing a target that is
-  // not open, or is closed already, does nothing.
-  std::string reason;
-  try {
-    if (run) FlushTarget(*run);
-  } catch (const RunError&) {
-  } catch (const std::bad_alloc&) {
-  }
-  host.CloseTarget(reason);
-  host.UnlockFile();
-  host.PrintLine(line);
-  return status;
+  std::unique_ptr<Run> no_run;
+  const int status =
+      Guarded(host, no_run, "Out of memory", [&] { EnterDirectories(host, command); });
+  if (status != 0) return status;
+  return ConvertAlone(host, files, run_options, nullptr);
 }
 
 }  // namespace orv

@@ -63,6 +63,9 @@ offers "turn1.rep --"
 offers "turn1.rep out.rep " 
 offers "-- -q " games turn0.rep turn1.rep
 offers "--help " 
+# After --each every word is a FILE.
+offers "--ea" --each
+offers "--each turn0.rep turn1.rep " games turn0.rep turn1.rep
 
 [ "$failed" = 0 ] && echo "completion test passed"
 exit "$failed"

@@ -195,8 +195,9 @@ if [ "$memory_cap" = 1 ]; then
     last=$(tail -n 1 "$work/console")
     case "$status:$last" in
       "0:All done, result in Human000.rep" | "74:Out of memory while converting turn0.rep" | "74:Out of memory") ;;
-      # The loader, before main: a library or its thread's TLS not mapped.
-      127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS data"* | 139:) ;;
+      # The loader, before main: a library or its thread's TLS not mapped,
+      # or no memory for its own tables.
+      127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS data"* | 127:"out of memory" | 139:) ;;
       *) fail "under a $cap KiB memory cap: status $status, '$last'" ;;
     esac
     grep -q "terminate called" "$work/console" && fail "under a $cap KiB memory cap the program aborted"
