@@ -2,10 +2,11 @@
 // bench/run.sh. It reads the source report whole into memory and the map
 // file the way the program's command-line host reads them (the same system
 // calls: a file of known size read straight into memory of its size and a
-// byte, not cleared, in 2 MiB huge pages where it is 2 MiB or more; the map,
-// a few KiB, the same way), then writes a new target file of
-// the given size in 64 KiB blocks through an unbuffered stream, as a run
-// writes its target, and exits. Linux only.
+// byte, not cleared, in 2 MiB huge pages from the host's own threshold on
+// (cli/huge_pages.h); the map, a few KiB, the same way), then writes a new
+// target file of the given size in whole 64 KiB blocks through an unbuffered
+// stream, and exits. It is linked as the program is (a static PIE where the
+// toolchain can), so that process start costs both the same. Linux only.
 //
 //   orv_floor SOURCE MAP TARGET BYTES
 //
@@ -26,18 +27,22 @@
 #include <string>
 #include <string_view>
 
+#include "cli/huge_pages.h"
+
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 16;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+using orv::kHugePage;
+using orv::kHugePagesFrom;
 
-// Memory for a file's bytes, not cleared: 2 MiB or more is mapped in whole
-// huge pages, advised before the first byte is written, as the program's
-// host maps a source report; less comes from the free store.
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// Memory for a file's bytes, not cleared: from kHugePagesFrom on it is
+// mapped in whole huge pages, advised before the first byte is written, as
+// the program's host maps a source report; less comes from the free store.
 class Bytes {
  public:
   explicit Bytes(std::size_t size) : size_(size) {
-    if (size >= kHugePage) {
+    if (size >= kHugePagesFrom) {
       length_ = (size + kHugePage - 1) / kHugePage * kHugePage;
       void* const data =
           mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -179,11 +179,7 @@ for name in "${names[@]}"; do
   # new: else the run would time the file system freeing the old one.
   prepare="sh -c \"$setup; rm -f '$dir/${target[$(report_of "$name")]}' '$dir/floor.rep'\""
   case $name in
-    turn12) goal=2.0 ;;
-    heavy) goal=1.4 ;;
-    short) goal=1.6 ;;
-    stress20) goal=1.5 ;;
-    stress200) goal=1.8 ;;
+    turn12 | heavy | short | stress20 | stress200) goal=1.5 ;;
     *) goal=- ;;
   esac
   mkdir -p "$dir"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/host_common.h"
+#include "cli/huge_pages.h"
 #include "cli/system_host.h"
 
 namespace orv {
@@ -55,18 +56,14 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
          sa.st_ino == sb.st_ino;
 }
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-#endif
-
-// A block of `size` bytes, not cleared. On Linux a block of 2 MiB or more is
-// mapped whole 2 MiB pages at a time and asked for in huge pages before its
+// A block of `size` bytes, not cleared. On Linux a block of kHugePagesFrom
+// or more is mapped whole 2 MiB pages at a time and asked for in huge pages before its
 // first byte is written (once written, a page stays as it came): a page
 // fault then makes 2 MiB at once instead of 4 KiB. Where the system has no
 // huge pages for it, the mapping gets ordinary ones.
 ByteBlock NewBlock(std::size_t size) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (size >= kHugePage && size <= SIZE_MAX - kHugePage) {
+  if (size >= kHugePagesFrom && size <= SIZE_MAX - kHugePage) {
     const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
     void* const data =
         mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -34,8 +34,8 @@ void FailWith(int status, std::string line) { throw RunError{status, std::move(l
 
 namespace {
 
-// Makes the target buffer's room: for a block and one more line, or for
-// `need` bytes where a line is longer. Once a run, but for such a line.
+// Makes the target buffer's room: for a block and the line or two past it,
+// or for `need` bytes where a line is longer. Once a run, but for such a line.
 [[gnu::noinline]] void Grow(std::string& buffer, std::size_t need) {
   buffer.resize(std::max(need, kTargetBufferSize + 2 * kMaxLineLength + 2));
 }
@@ -75,9 +75,31 @@ char* CopyPart(char* out, std::string_view part) {
   return out + n;
 }
 
+// Hands on the whole blocks buffered and keeps the rest (part of a line, a
+// line or two) at the buffer's start. Every write but the last is then a
+// whole 64 KiB block at a file offset that is a multiple of 64 KiB: the
+// system copies whole pages into the file's cache, none of them shared by
+// two writes. When a write fails, nothing buffered is written after it.
+[[gnu::noinline]] void FlushBlocks(Run& run) {
+  const std::size_t whole = run.TargetBuffered / kTargetBufferSize * kTargetBufferSize;
+  const std::size_t rest = run.TargetBuffered - whole;
+  struct ClearOnFailure {
+    std::size_t& Size;
+    bool Written = false;
+    ~ClearOnFailure() {
+      if (!Written) Size = 0;
+    }
+  } clear{run.TargetBuffered};
+  run.Outlet.WriteTarget(std::string_view(run.TargetBuffer.data(), whole));
+  clear.Written = true;
+  std::memmove(run.TargetBuffer.data(), run.TargetBuffer.data() + whole, rest);
+  run.TargetBuffered = rest;
+}
+
 void EndLine(Run& run) {
   std::memcpy(Room(run, 2), "\r\n", 2);
-  if (run.TargetBuffered >= kTargetBufferSize) FlushTarget(run);
+  if (run.TargetBuffered >= kTargetBufferSize) [[unlikely]]
+    FlushBlocks(run);
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ struct Run {
   // The target report, buffered; see WriteLine. The one buffer of the
   // target for the whole run: its first TargetBuffered bytes are the lines not
   // yet handed on; its room is made once (it only grows, for a line longer
-  // than it has room for) and kept from flush to flush.
+  // than it has room for) and kept from flush to flush. It is handed on in
+  // whole 64 KiB blocks, what is past the last whole block kept for the
+  // next; FlushTarget hands on the rest.
   std::string TargetBuffer;
   std::size_t TargetBuffered = 0;
 };
@@ -123,7 +125,8 @@ class LineParts {
   std::size_t count_ = 0;
 };
 void WriteLine(Run& run, const LineParts& parts);
-// Hands what is buffered to the outlet.
+// Hands all that is buffered to the outlet: at the end of the run, or when
+// it ends early.
 void FlushTarget(Run& run);
 
 // Seeds the random planet numbers from the outlet.

@@ -66,12 +66,19 @@ FoundLine FindSection(SourceReport& report, std::string_view text) {
   return SearchFirst(report, text[0], true, fits);
 }
 
+// The CRs among the `n` bytes at `data`: a loop the compiler does many
+// bytes a step.
+std::size_t CountReturns(const char* data, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) count += data[i] == kCarriageReturn;
+  return count;
+}
+
 }  // namespace
 
-std::uint32_t* SourceReport::GrowIndex(BlockSource& blocks) {
+std::uint32_t* SourceReport::GrowIndex(BlockSource& blocks, std::size_t from) {
   const std::size_t count = index_.size() / sizeof(std::uint32_t);
-  const std::size_t most = bytes_.size();  // lines: one a byte at most
-  const std::size_t room = count < most / 2 ? count * 2 : most;
+  const std::size_t room = count + CountReturns(bytes_.data() + from, bytes_.size() - from) + 1;
   if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
   ByteBlock larger = blocks.Allocate(room * sizeof(std::uint32_t));
   std::memcpy(larger.data(), index_.data(), count * sizeof(std::uint32_t));
@@ -89,16 +96,19 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   const std::size_t size = bytes_.size();
   BlockSource free_store;
   BlockSource& source = blocks != nullptr ? *blocks : free_store;
-  // Room for lines of 16 characters on average: the room no line takes is
-  // never touched, and only a report of shorter lines grows the index, into
-  // a block twice the size each time (GrowIndex). The loop keeps only the
-  // entry written next and the end of the room.
-  index_ = source.Allocate((size / 16 + 1) * sizeof(std::uint32_t));
+  // Room for lines of 32 characters on average: the room no line takes is
+  // never touched. A report of shorter lines moves its index once, into a
+  // block with room for exactly the lines that can still come, counted then
+  // (GrowIndex): never block after block, and never more than an eighth of
+  // the report's size beside the full index (a report of nothing but CR LF
+  // takes its size, the index twice that, and that eighth). The loop keeps
+  // only the entry written next and the end of the room.
+  index_ = source.Allocate((size / 32 + 1) * sizeof(std::uint32_t));
   auto* entry = reinterpret_cast<std::uint32_t*>(index_.data());
   const std::uint32_t* room_end = Begins() + index_.size() / sizeof(std::uint32_t);
   const auto add_line = [&](std::size_t begin) {
     if (entry == room_end) [[unlikely]] {
-      entry = GrowIndex(source);
+      entry = GrowIndex(source, begin);
       room_end = Begins() + index_.size() / sizeof(std::uint32_t);
     }
     *entry++ = static_cast<std::uint32_t>(begin);

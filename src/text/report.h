@@ -80,9 +80,10 @@ class SourceReport {
   const std::uint32_t* Begins() const {
     return reinterpret_cast<const std::uint32_t*>(index_.data());
   }
-  // Moves the full index into a block of twice its room (of one line a
-  // byte at most) from `blocks`; gives the entry written next.
-  std::uint32_t* GrowIndex(BlockSource& blocks);
+  // Moves the full index, once, into a block from `blocks` with room for
+  // every line that can still come: one for each CR from `from` on, and the
+  // last line; gives the entry written next.
+  std::uint32_t* GrowIndex(BlockSource& blocks, std::size_t from);
   // Where the line's characters end: at the CR before the next line (and
   // before the LF after that CR), or where the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {

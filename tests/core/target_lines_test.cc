@@ -2,6 +2,7 @@
 // were given, whatever the parts' lengths and wherever the buffer is handed on.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,68 @@ TEST(TargetLines, PartsOfEveryLengthAreCopiedWhole) {
             0);
   EXPECT_GT(want.size(), std::size_t{3} * 64 * 1024);
   EXPECT_EQ(step.Target(), want);
+}
+
+// An outlet that keeps each block it is handed, and fails the write
+// numbered `fail_at` (from 0) as a full disk would.
+class BlockOutlet : public RunOutlet {
+ public:
+  explicit BlockOutlet(int fail_at = -1) : fail_at_(fail_at) {}
+  void WriteTarget(std::string_view bytes) override {
+    if (static_cast<int>(blocks.size()) == fail_at_) FailWith(kStatusIoErr, "full");
+    blocks.emplace_back(bytes);
+  }
+  std::uint64_t RandomSeed() override { return 1; }
+  std::vector<std::string> blocks;
+
+ private:
+  int fail_at_;
+};
+
+TEST(TargetLines, HandedOnInWholeBlocksTheRestAtTheEnd) {
+  // Lines of 1 to 255 characters, so that the block ends fall inside lines
+  // and some line is longer than the room a block leaves.
+  BlockOutlet outlet;
+  auto run = std::make_unique<orv::Run>(outlet);
+  std::string want;
+  for (int i = 0; want.size() < 5 * 65536 + 1000; ++i) {
+    const std::string line(static_cast<std::size_t>(1 + (i * 37) % 255),
+                           static_cast<char>('a' + i % 26));
+    WriteLine(*run, line);
+    want += line + "\r\n";
+  }
+  FlushTarget(*run);
+  std::string got;
+  ASSERT_GE(outlet.blocks.size(), 2u);
+  for (std::size_t k = 0; k < outlet.blocks.size(); ++k) {
+    if (k + 1 < outlet.blocks.size()) {
+      EXPECT_EQ(outlet.blocks[k].size() % 65536, 0u) << k;
+    }
+    got += outlet.blocks[k];
+  }
+  EXPECT_GT(outlet.blocks.back().size(), 0u);
+  EXPECT_LT(outlet.blocks.back().size(), 65536u);
+  EXPECT_EQ(got, want);
+}
+
+TEST(TargetLines, NothingIsWrittenAfterAFailedWrite) {
+  // The second block fails: the run ends there, and the flush of the run
+  // that ended early hands on nothing more, not the part of a line that
+  // was kept back.
+  BlockOutlet outlet(1);
+  auto run = std::make_unique<orv::Run>(outlet);
+  const std::string line(200, 'x');
+  bool failed = false;
+  try {
+    for (int i = 0; i < 2000; ++i) WriteLine(*run, line);
+  } catch (const RunError& e) {
+    failed = e.Line == "full";
+  }
+  ASSERT_TRUE(failed);
+  FlushTarget(*run);
+  ASSERT_EQ(outlet.blocks.size(), 1u);
+  EXPECT_EQ(outlet.blocks[0].size(), 65536u);
+  EXPECT_EQ(outlet.blocks[0].substr(0, 202), line + "\r\n");
 }
 
 }  // namespace

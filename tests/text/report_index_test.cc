@@ -242,10 +242,11 @@ TEST(ReportIndex, AnswersAsAPlainScanFromAHostsUnclearedBlocks) {
   EXPECT_EQ(CountedBlocks::live, 0);
 }
 
-TEST(ReportIndex, GrowsPastItsEstimateIntoLargerBlocks) {
-  // Lines shorter than the 16 characters the first block is made for: the
-  // index moves into blocks twice the size, up to one line a byte (all CRs),
-  // and keeps every line it had; with the free store or a host's blocks.
+TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
+  // Lines shorter than the 32 characters the first block is made for: the
+  // index moves once, into a block with room for the lines counted then
+  // (and one), whatever the lines that follow, and keeps every line it had;
+  // with the free store or a host's blocks.
   struct Case {
     std::string bytes;
     std::size_t blocks;  // the blocks asked for on the way
@@ -253,17 +254,14 @@ TEST(ReportIndex, GrowsPastItsEstimateIntoLargerBlocks) {
   std::string mixed;
   for (int i = 0; i < 3000; ++i) mixed += i % 500 == 0 ? std::string(300, 'w') + "\r\n" : "a\r";
   mixed += "last Planets";
+  std::string line_ends;
+  for (int i = 0; i < 4000; ++i) line_ends += "\r\n";
   const Case cases[] = {
-      {std::string(40000, 'x') + "\r\nPlanets", 1},  // two long lines: no growth
-      {std::string(1000, '\r'), 5},                  // 63 to 504, then one line a byte
-      {std::string(1000, '\r') + "Planets\r", 5},    // 64 to 512, then 1008 for 1001 lines
-      {[] {
-         std::string s;
-         for (int i = 0; i < 4000; ++i) s += "\r\n";
-         return s;
-       }(),
-       4},  // 501 to 1002, 2004, 4008
-      {mixed, 4},
+      {std::string(40000, 'x') + "\r\nPlanets", 1},  // two long lines: no move
+      {std::string(1000, '\r'), 2},                  // one line a byte
+      {std::string(1000, '\r') + "Planets\r", 2},
+      {line_ends, 2},
+      {mixed, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 20));
@@ -282,14 +280,13 @@ TEST(ReportIndex, GrowsPastItsEstimateIntoLargerBlocks) {
     EXPECT_EQ(hosted.LineCount(), lines);
     EXPECT_EQ(free_store.LineCount(), lines);
     ASSERT_EQ(blocks.sizes.size(), c.blocks);
-    EXPECT_EQ(blocks.sizes.front(), (c.bytes.size() / 16 + 1) * 4);
-    for (std::size_t i = 1; i < blocks.sizes.size(); ++i) {
-      EXPECT_GT(blocks.sizes[i], blocks.sizes[i - 1]);
+    EXPECT_EQ(blocks.sizes.front(), (c.bytes.size() / 32 + 1) * 4);
+    if (c.blocks == 2) {
+      EXPECT_GE(blocks.sizes.back(), lines * 4);
+      EXPECT_LE(blocks.sizes.back(), (lines + 1) * 4);
     }
-    EXPECT_LE(blocks.sizes.back(), c.bytes.size() * 4);
-    EXPECT_GE(blocks.sizes.back(), lines * 4);
     EXPECT_EQ(CountedBlocks::live, 1) << "only the last block is kept";
-    // The byte search finds its line through the grown index.
+    // The byte search finds its line through the moved index.
     const std::size_t holding = c.bytes.find("Planets") == std::string::npos ? lines : lines - 1;
     EXPECT_EQ(hosted.LineHolding("Planets", 0), holding);
     EXPECT_EQ(free_store.LineHolding("Planets", 0), holding);
