@@ -54,7 +54,7 @@ void RefuseFileStreams(orv::CommandLine& command) {
     if (!orv::NamesFileStream(command.Files[i])) continue;
     command.What = orv::CommandLine::Action::kUsageError;
     command.Error = std::string("Cannot use ") + roles[i] + " " + command.Files[i] +
-                    ": a \":\" past the drive letter names a stream of another file";
+                    ": a \":\" that follows no drive letter names a stream of a file";
     return;
   }
 }
