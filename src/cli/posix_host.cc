@@ -396,8 +396,17 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
       close(fd);
       return LockResult::kError;
     }
-    // And so it stays, whatever a default ACL of the folder made of it.
-    if (made) fchmod(fd, 0644);
+    // A file made by this run that another run locked before it could, found
+    // again when the run comes back to wait for it, is still the run's own.
+    const auto device = static_cast<unsigned long long>(held.st_dev);
+    const auto inode = static_cast<unsigned long long>(held.st_ino);
+    if (made) {
+      made_lock_ = {device, inode};
+      // And so it stays, whatever a default ACL of the folder made of it.
+      fchmod(fd, 0644);
+    } else {
+      made = made_lock_.first == device && made_lock_.second == inode;
+    }
     const int error = TakeFileLock(fd, wait);
     if (error == EWOULDBLOCK) {
       close(fd);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/host.h"
@@ -64,6 +65,10 @@ class SystemHost : public Host {
   std::intptr_t lock_ = -1;
   std::string lock_name_;
   bool lock_made_ = false;  // the run made the lock file, and removes it
+  // The device and inode of the lock file that the run made last, on POSIX
+  // systems: a file it made may be locked by another run before it is
+  // itself, and stays its own to remove. {0, 0} for none.
+  std::pair<unsigned long long, unsigned long long> made_lock_{0, 0};
 };
 
 }  // namespace orv
