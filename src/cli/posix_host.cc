@@ -432,12 +432,14 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
 }
 
 void SystemHost::UnlockFile() {
+#if !defined(__EMSCRIPTEN__)
   if (lock_ == -1) return;
   // Removed while still held: no run can lock a file that is about to go.
   struct stat held {};
   if (lock_made_ && fstat(static_cast<int>(lock_), &held) == 0) RemoveIfStill(lock_name_, held);
   close(static_cast<int>(lock_));
   lock_ = -1;
+#endif
 }
 
 bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::string& reason) {

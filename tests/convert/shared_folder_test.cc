@@ -110,36 +110,16 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
     std::string game;
     bool refused;
   };
+  // The last rows: COM and LPT with a superscript one to three, in UTF-8 and
+  // as the ANSI code page's byte, are devices; other characters are not.
   const Case cases[] = {
-      {"C:x", true},
-      {"a*b", true},
-      {"a?b", true},
-      {"a\"b", true},
-      {"a<b", true},
-      {"a>b", true},
-      {"a|b", true},
-      {"CON", true},
-      {"con.x", true},
-      {"Nul", true},
-      {"COM1", true},
-      {"lpt9.a.b", true},
-      {"AUX", true},
-      {"PRN", true},
-      {"CONX", false},
-      {"COM0", false},
-      {"COM10", false},
-      {"x.con", false},
-      {"Alpha", false},
-      // Superscript one to three, in UTF-8 and in the ANSI code page's byte.
-      {"COM\xC2\xB9", true},
-      {"lpt\xC2\xB2.x", true},
-      {"COM\xB3", true},
-      {"LPT\xB9", true},
-      {"COM\xC2\xB4", false},
-      {"COM\xB4", false},
-      {"COM\xC2", false},
-      {"COM\xB9\xB9", false},
-      {"CO\xC2\xB9", false},
+      {"C:x", true},           {"a*b", true},      {"a?b", true},          {"a\"b", true},
+      {"a<b", true},           {"a>b", true},      {"a|b", true},          {"CON", true},
+      {"con.x", true},         {"Nul", true},      {"COM1", true},         {"lpt9.a.b", true},
+      {"AUX", true},           {"PRN", true},      {"CONX", false},        {"COM0", false},
+      {"COM10", false},        {"x.con", false},   {"Alpha", false},       {"COM\xC2\xB9", true},
+      {"lpt\xC2\xB2.x", true}, {"COM\xB3", true},  {"LPT\xB9", true},      {"COM\xC2\xB4", false},
+      {"COM\xB4", false},      {"COM\xC2", false}, {"COM\xB9\xB9", false}, {"CO\xC2\xB9", false},
   };
   for (const Case& c : cases) {
     const MemoryResult r = ConvertBytes(Report(c.game, 0));
