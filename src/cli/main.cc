@@ -10,6 +10,7 @@
 #include "cli/system_host.h"
 #include "convert/command_line.h"
 #include "convert/convert.h"
+#include "convert/file_names.h"
 
 namespace {
 
@@ -42,6 +43,26 @@ void OnOutOfMemory() {
   std::_Exit(kStatusOutOfMemory);
 }
 
+#if defined(_WIN32)
+// On Windows "NAME:STREAM" names a stream of the file NAME, and
+// "turn0.rep Alpha.map::$DATA" would write the report into the map: such a
+// source or target is a usage error.
+void RefuseFileStreams(orv::CommandLine& command) {
+  if (command.What != orv::CommandLine::Action::kConvert) return;
+  const char* const roles[] = {"source report", "target report"};
+  // Every FILE of --each is a source.
+  const std::size_t names = command.Each ? command.Files.size() : 2;
+  for (std::size_t i = 0; i < command.Files.size() && i < names; ++i) {
+    if (!orv::NamesFileStream(command.Files[i])) continue;
+    command.What = orv::CommandLine::Action::kUsageError;
+    command.Error = std::string("Cannot use ") + roles[i < 2 && !command.Each ? i : 0] + " " +
+                    command.Files[i] +
+                    ": a \":\" that follows no drive letter names a stream of a file";
+    return;
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +82,10 @@ int main(int argc, char** argv) {
   try {
     orv::SystemHost host;
     const std::vector<std::string> args = orv::SystemHost::Arguments(argc, argv);
-    const orv::CommandLine command = orv::ParseCommandLine(args);
+    orv::CommandLine command = orv::ParseCommandLine(args);
+#if defined(_WIN32)
+    RefuseFileStreams(command);
+#endif
     if (!command.Files.empty() && !command.Each) {
       line = "Out of memory while converting " + orv::SourceShownName(command.Files[0]);
       out_of_memory_line = line.c_str();

@@ -133,6 +133,59 @@ Host::ReadResult ReadWhole(const std::string& name, const Host::ReadLimits& limi
   return result;
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The lock file at `name`, opened for the lock: made anew (`made`), or the
+// regular file or whatever else stands there, never through a link. -1 with
+// errno set when neither can be opened. A new file is made so that every
+// user of the folder can open it: its mode is 0644 from its first moment,
+// for a run of another user that opens it at once. (One thread: nothing
+// else creates a file while the umask is cleared.)
+int OpenLockFile(const std::string& name, bool& made) {
+  made = true;
+  const mode_t umask_was = umask(0);
+  const int fd =
+      open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  umask(umask_was);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  made = false;
+  return open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// True when the open lock file `fd` is a regular file, which `held` then
+// describes; otherwise `reason` says what it is.
+bool IsRegularLock(int fd, struct stat& held, std::string& reason) {
+  if (fstat(fd, &held) != 0) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  if (S_ISREG(held.st_mode)) return true;
+  reason = S_ISDIR(held.st_mode) ? SystemReason(EISDIR) : "not a regular file";
+  return false;
+}
+
+// Locks the open file `fd`, waiting for it or not: 0, or the errno of the
+// failure (EWOULDBLOCK when it is held and not waited for).
+int TakeFileLock(int fd, bool wait) {
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 0 : errno;
+}
+
+// True when the file `held` describes is the one that stands at `name`.
+bool StandsAt(const std::string& name, const struct stat& held) {
+  struct stat now {};
+  return lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+}
+
+// Removes the file at `name` when it is still the one `held` describes, and
+// not another one put there since.
+void RemoveIfStill(const std::string& name, const struct stat& held) {
+  if (StandsAt(name, held)) unlink(name.c_str());
+}
+#endif
+
 }  // namespace
 
 SystemHost::SystemHost() {
@@ -140,7 +193,7 @@ SystemHost::SystemHost() {
   // A standard stream that was closed when the program started is opened on
   // /dev/null, so that no file the run opens takes its number: the console
   // would be written into the target report or the lock. A console line
-  // printed to the standard output that is not there is one that is lost.
+  // printed to a standard stream that is not there is one that is lost.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int null = open("/dev/null", O_RDWR);
@@ -149,12 +202,13 @@ SystemHost::SystemHost() {
       close(null);
     }
     if (fd == STDOUT_FILENO) stdout_closed_ = true;
+    if (fd == STDERR_FILENO) stderr_closed_ = true;
   }
 #endif
 }
 
 void SystemHost::PrintLine(std::string_view line) {
-  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
+  if (ConsoleClosed()) ConsoleFailed(EBADF);
   if (!WriteConsoleLine(console_, line)) ConsoleFailed(errno != 0 ? errno : EIO);
 }
 
@@ -327,29 +381,18 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
   (void)name, (void)wait, (void)reason;
   return LockResult::kLocked;
 #else
-  // A lock on a file beside the map: flock locks die with their process. The
-  // run that holds it removes the file before it lets go, so a run that was
+  // A lock on a file beside the map: flock locks die with their process. A
+  // run that made the file removes it before it lets go, so a run that was
   // waiting on the old file finds its name gone or another file there, and
-  // tries again on the file that now stands at the name.
+  // tries again on the file that now stands at the name. A file that stood
+  // there already (left by a run that was killed, or someone's own) is
+  // locked as it is and left in place.
   for (;;) {
-    // Made here, or someone's: only a run that made the file removes it when
-    // it gives up, and it is made so that every user of the folder can open it.
-    // Its mode is 0644 from its first moment: a run of another user that
-    // opens it at once must not find it closed to them. (One thread: nothing
-    // else creates a file while the umask is cleared.)
-    bool made = true;
-    const mode_t umask_was = umask(0);
-    int fd =
-        open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    umask(umask_was);
-    if (fd < 0 && errno == EEXIST) {
-      made = false;
-      fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) continue;  // removed by its owner meanwhile
-    }
+    bool made = false;
+    const int fd = OpenLockFile(name, made);
     if (fd < 0) {
       const int error = errno;
-      if (error == EINTR) continue;
+      if (error == EINTR || (!made && error == ENOENT)) continue;  // removed meanwhile
       // Nothing can be created in this folder: nothing can change there.
       if (made && (error == EACCES || error == EPERM || error == EROFS)) {
         return LockResult::kUnavailable;
@@ -358,41 +401,38 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
       return LockResult::kError;
     }
     struct stat held {};
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      reason = held.st_mode == 0       ? SystemReason(errno)
-               : S_ISDIR(held.st_mode) ? SystemReason(EISDIR)
-                                       : "not a regular file";
+    if (!IsRegularLock(fd, held, reason)) {
       close(fd);
       return LockResult::kError;
     }
-    // And so it stays, whatever a default ACL of the folder made of it.
-    if (made) fchmod(fd, 0644);
-    int locked;
-    do {
-      locked = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      const int error = errno;
-      if (error == EWOULDBLOCK) {
-        close(fd);
-        return LockResult::kBusy;
-      }
-      // Given up: the file made for it goes, unless another file stands at
-      // the name by now.
-      struct stat now {};
-      if (made && lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
-          now.st_ino == held.st_ino) {
-        unlink(name.c_str());
-      }
+    // A file made by this run that another run locked before it could, found
+    // again when the run comes back to wait for it, is still the run's own.
+    const auto device = static_cast<unsigned long long>(held.st_dev);
+    const auto inode = static_cast<unsigned long long>(held.st_ino);
+    if (made) {
+      made_lock_ = {device, inode};
+      // And so it stays, whatever a default ACL of the folder made of it.
+      fchmod(fd, 0644);
+    } else {
+      made = made_lock_.first == device && made_lock_.second == inode;
+    }
+    const int error = TakeFileLock(fd, wait);
+    if (error == EWOULDBLOCK) {
+      close(fd);
+      return LockResult::kBusy;
+    }
+    if (error != 0) {
+      // Given up: the file made for it goes.
+      if (made) RemoveIfStill(name, held);
       close(fd);
       reason = SystemReason(error);
       if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) return LockResult::kNoLocks;
       return LockResult::kError;
     }
-    struct stat now {};
-    if (lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+    if (StandsAt(name, held)) {
       lock_ = fd;
       lock_name_ = name;
+      lock_made_ = made;
       return LockResult::kLocked;
     }
     close(fd);
@@ -401,11 +441,14 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
 }
 
 void SystemHost::UnlockFile() {
+#if !defined(__EMSCRIPTEN__)
   if (lock_ == -1) return;
   // Removed while still held: no run can lock a file that is about to go.
-  unlink(lock_name_.c_str());
+  struct stat held {};
+  if (lock_made_ && fstat(static_cast<int>(lock_), &held) == 0) RemoveIfStill(lock_name_, held);
   close(static_cast<int>(lock_));
   lock_ = -1;
+#endif
 }
 
 bool SystemHost::CreateTarget(const std::string& name, bool follow_links, std::string& reason) {

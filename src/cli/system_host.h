@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/host.h"
@@ -25,11 +26,9 @@ class SystemHost : public Host {
   bool KeyFromTerminal() override;
   ReadResult ReadFile(const std::string& name, const ReadLimits& limits, std::string& bytes,
                       std::string& reason) override;
-#if !defined(_WIN32)
   ReadResult ReadFileBlock(const std::string& name, const ReadLimits& limits, ByteBlock& bytes,
                            std::string& reason) override;
   ByteBlock AllocateBlock(std::size_t size) override;
-#endif
   bool ReplaceFile(const std::string& name, const std::string& temp, std::string_view bytes,
                    std::string& reason) override;
   std::string ResolveLinks(const std::string& name) override;
@@ -45,23 +44,32 @@ class SystemHost : public Host {
 
   // The exit status of a run that ended with `status`, once everything else
   // is done: a run that went well, but whose console could not be written
-  // (a closed pipe, a full disk, a closed standard output), ends with 74,
-  // saying so on the standard error when the console was the standard output.
+  // (a closed pipe, a full disk, a standard stream it was started without),
+  // ends with 74, saying so on the standard error when the console was the
+  // standard output.
   int FinalStatus(int status);
 
  private:
   void ConsoleFailed(int error) {
     if (console_error_ == 0) console_error_ = error;
   }
+  // The console is a standard stream that the program was started without.
+  bool ConsoleClosed() const { return console_ == stdout ? stdout_closed_ : stderr_closed_; }
 
   std::FILE* target_ = nullptr;
   std::FILE* console_ = stdout;  // stderr once the target is the standard output
   int console_error_ = 0;        // errno of the first console line that was lost
   bool stdout_closed_ = false;   // the program was started without a standard output
+  bool stderr_closed_ = false;   // the program was started without a standard error
   bool stdin_used_ = false;      // the source report was read from the standard input
   // The lock held: its file descriptor, or on Windows its handle; -1 for none.
   std::intptr_t lock_ = -1;
   std::string lock_name_;
+  bool lock_made_ = false;  // the run made the lock file, and removes it
+  // The device and inode of the lock file that the run made last, on POSIX
+  // systems: a file it made may be locked by another run before it is
+  // itself, and stays its own to remove. {0, 0} for none.
+  std::pair<unsigned long long, unsigned long long> made_lock_{0, 0};
 };
 
 }  // namespace orv

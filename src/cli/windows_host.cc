@@ -240,6 +240,38 @@ HANDLE CreateNew(const std::wstring& name, DWORD access, DWORD attributes, std::
   return INVALID_HANDLE_VALUE;
 }
 
+// A new lock file at `name`, open for this handle alone and deleted with it;
+// never one that stands there, nor through a link. On failure `error` is
+// the system's error and `reason` says why.
+HANDLE MakeLockFile(const std::wstring& name, DWORD& error, std::string& reason) {
+  const HANDLE file = CreateNew(name, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, reason);
+  error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  return file;
+}
+
+// The lock file that stands at `name`, open for this handle alone and kept
+// when it is closed: only a regular file, opened as itself. On failure
+// `error` is the system's error, or 0 when the file is one that no lock is
+// taken on (`reason` says why).
+HANDLE OpenFoundLock(const std::wstring& name, DWORD& error, std::string& reason) {
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    reason = WindowsReason(error);
+    return file;
+  }
+  error = 0;
+  const bool through_link = OpenedThroughLink(file, name);
+  if (through_link || GetFileType(file) != FILE_TYPE_DISK) {
+    reason = through_link ? kIsLink : kNotRegular;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 bool WriteAllTo(HANDLE handle, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
@@ -250,6 +282,29 @@ bool WriteAllTo(HANDLE handle, std::string_view bytes) {
     done += written;
   }
   return true;
+}
+
+// True when the program was started with the standard handle `which`, the
+// C runtime's `stream`.
+bool HasStandard(DWORD which, std::FILE* stream) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && _fileno(stream) >= 0;
+}
+
+// A block of `size` bytes, not cleared. A large one is the system's own
+// memory, whose pages are made as they are first written: a pipe read in
+// blocks and joined into one (ReadBlocksUpTo) costs its size once, each
+// block given back as it is copied, as on Linux.
+ByteBlock NewBlock(std::size_t size) {
+  constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+  if (size >= kLargeBlock) {
+    void* const data = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (data != nullptr) {
+      return ByteBlock(static_cast<char*>(data), size, size,
+                       [](char* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE); });
+    }
+  }
+  return ByteBlock::Uninitialized(size);
 }
 
 // A duplicate of a standard handle, which the caller closes; none when the
@@ -266,6 +321,69 @@ HANDLE DuplicateStandard(DWORD which) {
   return copy;
 }
 
+// Reads a file, or the standard input for "-", into `bytes`, the blocks made
+// by `new_block` (see ReadBlocksUpTo).
+template <typename Bytes, typename NewBlock>
+Host::ReadResult ReadWhole(const std::string& name, const Host::ReadLimits& limits, Bytes& bytes,
+                           std::string& reason, bool& stdin_used, NewBlock new_block) {
+  using EntryType = Host::EntryType;
+  using ReadResult = Host::ReadResult;
+  const std::wstring wide = Wide(name);
+  const bool standard_input = name == "-";
+  stdin_used = stdin_used || standard_input;
+  const EntryType type = name.empty() || standard_input ? EntryType::kNone : LookupWide(wide);
+  if (type == EntryType::kDirectory) {
+    reason = SystemReason(EISDIR);
+    return ReadResult::kCannotOpen;
+  }
+  // A FIFO is never opened where only a regular file will do: it would wait.
+  if (limits.RegularOnly && type == EntryType::kOther) return ReadResult::kNotRegular;
+  const HANDLE file = name.empty() ? INVALID_HANDLE_VALUE
+                      : standard_input
+                          ? DuplicateStandard(STD_INPUT_HANDLE)
+                          : CreateFileW(wide.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = name.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
+    reason = WindowsReason(error);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
+                                                                          : ReadResult::kCannotOpen;
+  }
+  ReadResult result = ReadResult::kOk;
+  std::size_t size_hint = 0;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size)) {
+      // A file too large is known by its size, before a byte of it is read.
+      if (static_cast<unsigned long long>(size.QuadPart) > limits.MaxBytes && !limits.StartOnly) {
+        result = ReadResult::kTooLarge;
+      }
+      size_hint = static_cast<std::size_t>(size.QuadPart);
+    }
+  } else if (limits.RegularOnly) {
+    result = ReadResult::kNotRegular;
+  }
+  if (result == ReadResult::kOk) {
+    result = ReadBlocksUpTo(
+        limits, size_hint, bytes, reason, new_block, [file](char* buffer, std::size_t size) {
+          DWORD got = 0;
+          const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+          if (::ReadFile(file, buffer, ask, &got, nullptr)) {
+            return static_cast<long>(got);
+          }
+          const DWORD error = GetLastError();
+          if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+            return 0L;
+          }
+          errno = WindowsErrno(error);
+          return -1L;
+        });
+  }
+  CloseHandle(file);
+  return result;
+}
+
 }  // namespace
 
 SystemHost::SystemHost() {
@@ -277,11 +395,10 @@ SystemHost::SystemHost() {
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
   // Started without a standard output: the console is lost, and the
-  // standard output is no target.
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == INVALID_HANDLE_VALUE || output == nullptr || _fileno(stdout) < 0) {
-    stdout_closed_ = true;
-  }
+  // standard output is no target. Without a standard error, a console sent
+  // there is lost.
+  stdout_closed_ = !HasStandard(STD_OUTPUT_HANDLE, stdout);
+  stderr_closed_ = !HasStandard(STD_ERROR_HANDLE, stderr);
 }
 
 std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
@@ -301,7 +418,7 @@ std::vector<std::string> SystemHost::Arguments(int argc, char** argv) {
 }
 
 void SystemHost::PrintLine(std::string_view line) {
-  if (console_ == stdout && stdout_closed_) ConsoleFailed(EBADF);
+  if (ConsoleClosed()) ConsoleFailed(EBADF);
   // A real console shows the line in the names' own letters; anything else
   // (a pipe, a file) gets its bytes, as on every system.
   DWORD mode = 0;
@@ -368,56 +485,16 @@ bool SystemHost::KeyFromTerminal() {
 
 Host::ReadResult SystemHost::ReadFile(const std::string& name, const ReadLimits& limits,
                                       std::string& bytes, std::string& reason) {
-  const std::wstring wide = Wide(name);
-  const bool standard_input = name == "-";
-  stdin_used_ = stdin_used_ || standard_input;
-  const EntryType type = name.empty() || standard_input ? EntryType::kNone : LookupWide(wide);
-  if (type == EntryType::kDirectory) {
-    reason = SystemReason(EISDIR);
-    return ReadResult::kCannotOpen;
-  }
-  // A FIFO is never opened where only a regular file will do: it would wait.
-  if (limits.RegularOnly && type == EntryType::kOther) return ReadResult::kNotRegular;
-  const HANDLE file = name.empty() ? INVALID_HANDLE_VALUE
-                      : standard_input
-                          ? DuplicateStandard(STD_INPUT_HANDLE)
-                          : CreateFileW(wide.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = name.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
-    reason = WindowsReason(error);
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
-                                                                          : ReadResult::kCannotOpen;
-  }
-  ReadResult result = ReadResult::kOk;
-  std::size_t size_hint = 0;
-  if (GetFileType(file) == FILE_TYPE_DISK) {
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size)) {
-      // A file too large is known by its size, before a byte of it is read.
-      if (static_cast<unsigned long long>(size.QuadPart) > limits.MaxBytes && !limits.StartOnly) {
-        result = ReadResult::kTooLarge;
-      }
-      size_hint = static_cast<std::size_t>(size.QuadPart);
-    }
-  } else if (limits.RegularOnly) {
-    result = ReadResult::kNotRegular;
-  }
-  if (result == ReadResult::kOk) {
-    result = ReadUpTo(limits, size_hint, bytes, reason, [file](char* buffer, std::size_t size) {
-      DWORD got = 0;
-      const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
-      if (::ReadFile(file, buffer, ask, &got, nullptr)) return static_cast<long>(got);
-      const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0L;
-      errno = WindowsErrno(error);
-      return -1L;
-    });
-  }
-  CloseHandle(file);
-  return result;
+  return ReadWhole(name, limits, bytes, reason, stdin_used_,
+                   [](std::size_t size) { return std::string(size, '\0'); });
 }
+
+Host::ReadResult SystemHost::ReadFileBlock(const std::string& name, const ReadLimits& limits,
+                                           ByteBlock& bytes, std::string& reason) {
+  return ReadWhole(name, limits, bytes, reason, stdin_used_, NewBlock);
+}
+
+ByteBlock SystemHost::AllocateBlock(std::size_t size) { return NewBlock(size); }
 
 bool SystemHost::ReplaceFile(const std::string& name, const std::string& temp,
                              std::string_view bytes, std::string& reason) {
@@ -505,52 +582,35 @@ Host::EntryType SystemHost::Lookup(const std::string& name) {
 
 Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::string& reason) {
   if (lock_ != -1) return LockResult::kLocked;
-  // A file that only one handle can have open at a time, and that goes with
-  // its handle: it is deleted when the run closes it or ends in any way.
-  // While it is being deleted, opening it is denied as in a folder that may
-  // not be written; only the latter lasts. Nothing but a regular file at the
-  // name is ever opened for the lock, so that no link is followed and no
-  // file it leads to is deleted.
+  // A file that only one handle can have open at a time. One the run makes
+  // goes with its handle: it is deleted when the run closes it or ends in
+  // any way. One that stood there already is opened as it is and left in
+  // place. While a file is being deleted, opening it is denied as in a
+  // folder that may not be written; only the latter lasts.
   const std::wstring wide = Wide(name);
   constexpr int kDeniedTries = 100;
   int denied = 0;
   for (;;) {
-    HANDLE file = CreateNew(wide, GENERIC_READ | GENERIC_WRITE | DELETE,
-                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, reason);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    DWORD error = 0;
+    bool made = true;
+    HANDLE file = MakeLockFile(wide, error, reason);
     if (file == INVALID_HANDLE_VALUE && reason == kIsLink) return LockResult::kError;
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      made = false;
       const EntryType type = LookupWide(wide);
       if (type == EntryType::kNone) continue;  // gone meanwhile
       if (type != EntryType::kRegular) {
         reason = Unusable(type);
         return LockResult::kError;
       }
-      // Someone's lock file: opened without deleting it first, and marked
-      // to go with the handle only once it is known to be the file itself.
-      file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-      if (file != INVALID_HANDLE_VALUE) {
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        if (OpenedThroughLink(file, wide) || GetFileType(file) != FILE_TYPE_DISK) {
-          reason = OpenedThroughLink(file, wide) ? kIsLink : kNotRegular;
-          CloseHandle(file);
-          return LockResult::kError;
-        }
-        if (!SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose)) {
-          error = GetLastError();
-          CloseHandle(file);
-          reason = WindowsReason(error);
-          return LockResult::kError;
-        }
-      } else if (error == ERROR_FILE_NOT_FOUND) {
-        continue;
-      }
+      file = OpenFoundLock(wide, error, reason);
+      if (file == INVALID_HANDLE_VALUE && error == 0) return LockResult::kError;
+      if (error == ERROR_FILE_NOT_FOUND) continue;
     }
     if (file != INVALID_HANDLE_VALUE) {
       lock_ = reinterpret_cast<std::intptr_t>(file);
       lock_name_ = name;
+      lock_made_ = made;
       return LockResult::kLocked;
     }
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
@@ -576,6 +636,7 @@ Host::LockResult SystemHost::LockFile(const std::string& name, bool wait, std::s
 
 void SystemHost::UnlockFile() {
   if (lock_ == -1) return;
+  // A lock file the run made is deleted as its handle is closed.
   CloseHandle(reinterpret_cast<HANDLE>(lock_));
   lock_ = -1;
 }

@@ -1,6 +1,7 @@
 // The order of a run: the command line, the files, the steps, the ending.
 #include "convert/convert.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <new>
@@ -216,13 +217,24 @@ void CheckMadeUpTarget(Conversion& c) {
   }
 }
 
-// A map that is a link leads to a file, never to a place where the run
-// would create one (and its lock and temporary file) outside this folder.
-// (A link the host cannot follow leads nowhere either.)
+// A map that is a link leads to a regular file, never to a place where the
+// run would create one (and its lock and temporary file) outside this
+// folder, nor to a directory or a device, beside which the run would make
+// its lock. (A link the host cannot follow leads nowhere either.) All this
+// before the lock is taken.
 void CheckMapLink(Conversion& c) {
-  if (c.Io.Lookup(c.MapName) == Host::EntryType::kLink &&
-      (c.MapFile == c.MapName || c.Io.Lookup(c.MapFile) == Host::EntryType::kNone)) {
-    CannotReadMap(c, "it is a symbolic link to a file that does not exist");
+  if (c.Io.Lookup(c.MapName) != Host::EntryType::kLink) return;
+  switch (c.MapFile == c.MapName ? Host::EntryType::kNone : c.Io.Lookup(c.MapFile)) {
+    case Host::EntryType::kRegular:
+      return;
+    case Host::EntryType::kNone:
+      CannotReadMap(c, "it is a symbolic link to a file that does not exist");
+    case Host::EntryType::kDirectory:
+      CannotReadMap(c, SystemReason(EISDIR));
+    case Host::EntryType::kLink:
+      CannotReadMap(c, SystemReason(ELOOP));
+    case Host::EntryType::kOther:
+      CannotReadMap(c, "not a regular file");
   }
 }
 
@@ -248,7 +260,8 @@ void LockMap(Conversion& c) {
   // kUnavailable: a folder this run may not write to gets no lock; the run
   // cannot change the map there, and the map it reads is always whole.
   if (result == Host::LockResult::kError || result == Host::LockResult::kBusy) {
-    FailWith(kStatusIoErr, "Cannot lock map file " + c.MapName + ": " + reason);
+    FailWith(kStatusIoErr,
+             "Cannot lock map file " + c.MapName + " with " + c.MapLock + ": " + reason);
   }
   if (result == Host::LockResult::kNoLocks) {
     c.Say("Cannot lock " + c.MapName + " here (" + reason +

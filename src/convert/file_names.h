@@ -25,9 +25,18 @@ inline constexpr std::string_view kLockSuffix = ".lock";
 bool HasUnsafeCharacter(std::string_view name);
 
 // True for a name that Windows takes for a device, whatever follows its
-// first ".": CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case.
-// Example: "nul.map" -> true; "COM10" -> false.
+// first ".": CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case,
+// and COM and LPT with a superscript 1, 2 or 3 (in UTF-8, or the byte of
+// the ANSI code page).
+// Example: "nul.map" -> true; "COM10" -> false; "LPT\xC2\xB2.rep" -> true.
 bool IsDeviceName(std::string_view name);
+
+// True for a name that Windows takes for a stream of a file: one with a ":"
+// anywhere but right after a drive letter at its start ("\\?\" and "\\.\"
+// put in front of that letter aside).
+// Example: "Alpha.map::$DATA" -> true; "C:\games\t.rep" -> false;
+// "C:t.rep:x" -> true.
+bool NamesFileStream(std::string_view name);
 
 // The target's name when the command line gives none: the race's prefix
 // (race_prefix.h), the turn padded with "0" to three digits, ".rep".

@@ -122,9 +122,12 @@ class Host {
 
   // Takes the lock of that name, which no other run can hold at the same
   // time; it is released by UnlockFile and dies with the process. Without
-  // `wait` a lock that another run holds gives kBusy at once.
+  // `wait` a lock that another run holds gives kBusy at once. A host whose
+  // lock is a file makes it at the name, or locks the regular file that
+  // stands there already (never through a link, never anything else).
   virtual LockResult LockFile(const std::string& name, bool wait, std::string& reason) = 0;
-  // Releases the lock, when one is held, and leaves no file of it behind.
+  // Releases the lock, when one is held. A lock file that the run made
+  // goes with it; one that it found at the name stays as it was.
   virtual void UnlockFile() = 0;
 
   // The target report: created (replacing a file of that name), appended to

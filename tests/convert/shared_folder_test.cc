@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/file_names.h"
 #include "convert/in_memory.h"
 #include "support/crlf.h"
 #include "support/step_run.h"
@@ -109,11 +110,16 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
     std::string game;
     bool refused;
   };
+  // The last rows: COM and LPT with a superscript one to three, in UTF-8 and
+  // as the ANSI code page's byte, are devices; other characters are not.
   const Case cases[] = {
-      {"C:x", true},   {"a*b", true},      {"a?b", true},    {"a\"b", true},   {"a<b", true},
-      {"a>b", true},   {"a|b", true},      {"CON", true},    {"con.x", true},  {"Nul", true},
-      {"COM1", true},  {"lpt9.a.b", true}, {"AUX", true},    {"PRN", true},    {"CONX", false},
-      {"COM0", false}, {"COM10", false},   {"x.con", false}, {"Alpha", false},
+      {"C:x", true},           {"a*b", true},      {"a?b", true},          {"a\"b", true},
+      {"a<b", true},           {"a>b", true},      {"a|b", true},          {"CON", true},
+      {"con.x", true},         {"Nul", true},      {"COM1", true},         {"lpt9.a.b", true},
+      {"AUX", true},           {"PRN", true},      {"CONX", false},        {"COM0", false},
+      {"COM10", false},        {"x.con", false},   {"Alpha", false},       {"COM\xC2\xB9", true},
+      {"lpt\xC2\xB2.x", true}, {"COM\xB3", true},  {"LPT\xB9", true},      {"COM\xC2\xB4", false},
+      {"COM\xB4", false},      {"COM\xC2", false}, {"COM\xB9\xB9", false}, {"CO\xC2\xB9", false},
   };
   for (const Case& c : cases) {
     const MemoryResult r = ConvertBytes(Report(c.game, 0));
@@ -131,12 +137,36 @@ TEST(NameFiles, RefusesNamesSomeSystemTakesForPathsOrDevices) {
   const MemoryResult con = ConvertBytes(Report("Alpha", 0, "Con"), {}, std::nullopt);
   EXPECT_EQ(con.Status, 0);
   EXPECT_EQ(con.TargetName, "Con000.rep");
-  for (const std::string race : {"Ka:ro", "NUL.x", "com7."}) {
+  for (const std::string race : {"Ka:ro", "NUL.x", "com7.", "COM\xC2\xB9.", "LPT\xB3."}) {
     const MemoryResult r = ConvertBytes(Report("Alpha", 0, race), {}, std::nullopt);
     EXPECT_EQ(r.Status, kStatusDataErr) << race;
     EXPECT_EQ(r.Console.back(), "Unsafe file name in report header: " + race);
     EXPECT_FALSE(r.Target || r.Map) << race;
   }
+}
+
+// Names from the command line that Windows takes for a stream of a file.
+TEST(NameFiles, KnowsNamesOfFileStreams) {
+  struct Case {
+    std::string_view name;
+    bool stream;
+  };
+  const Case cases[] = {
+      {"Alpha.map::$DATA", true},
+      {"turn0.rep:x", true},
+      {"C:t.rep:x", true},
+      {":x", true},
+      {"1:x", true},
+      {"\\\\?\\C:\\a:b", true},
+      {"C:\\games\\t.rep", false},
+      {"c:t.rep", false},
+      {"\\\\?\\C:\\t.rep", false},
+      {"//./z:/t.rep", false},
+      {"\\\\server\\s\\t.rep", false},
+      {"t.rep", false},
+      {"-", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesFileStream(c.name), c.stream) << c.name;
 }
 
 // Report text in a console line never reaches the terminal as control

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The command line as scripts use it, where a golden case cannot show it:
-# absolute names with -C, two folders converted at once from one place, and
-# the key of the map prompt when the report comes on the standard input
-# (from the terminal when there is one, else as at the end of input), and
-# the prompt at a terminal with -q and --map-prompt.
+# absolute names with -C, two folders converted at once from one place, a
+# standard error that is closed or full when the console goes there, the key
+# of the map prompt when the report comes on the standard input (from the
+# terminal when there is one, else as at the end of input), and the prompt
+# at a terminal with -q and --map-prompt.
 #
 #   command_line_test.sh PROGRAM EXAMPLES_DIR
 #
@@ -54,6 +55,23 @@ for d in a b; do
   for f in Alpha.map Human000.rep Human001.rep; do
     cmp -s "$work/ref/$f" "$work/$d/$f" || fail "two folders at once: $d/$f differs"
   done
+done
+
+# The target on the standard output sends the console to the standard
+# error: a standard error that is closed or cannot be written loses the
+# console, which ends the run with 74 as for the standard output. The target
+# is written whole all the same.
+for stderr_mode in closed full; do
+  fresh "stderr-$stderr_mode"
+  if [ "$stderr_mode" = closed ]; then
+    (cd "$work/stderr-$stderr_mode" && exec "$program" --seed 9 turn0.rep - > out.rep 2>&-)
+  else
+    (cd "$work/stderr-$stderr_mode" && exec "$program" --seed 9 turn0.rep - > out.rep 2> /dev/full)
+  fi
+  status=$?
+  [ "$status" = 74 ] || fail "standard error $stderr_mode with the target on the standard output: status $status"
+  cmp -s "$work/ref/Human000.rep" "$work/stderr-$stderr_mode/out.rep" ||
+    fail "standard error $stderr_mode: the target on the standard output differs"
 done
 
 # The report on the standard input, no map yet, a later turn: the prompt's

@@ -104,10 +104,30 @@ fresh
 mkfifo "$dir/Alpha.map"
 run turn1.rep
 expect "FIFO at the map" 74 "Cannot read map file Alpha.map: not a regular file"
+# A map that is a link to anything but a regular file is refused before its
+# lock is taken: no lock file is made beside what it leads to, and none that
+# stands there is touched.
 fresh
-ln -s /dev/zero "$dir/Alpha.map"
-run turn1.rep
-expect "map leading to /dev/zero" 74 "Cannot read map file Alpha.map: not a regular file"
+mkdir "$work/elsewhere"
+mkfifo "$work/elsewhere/fifo"
+echo keep > "$work/elsewhere/fifo.lock"
+echo keep > "$work/elsewhere.lock"
+device_locks=$(ls /dev/null.lock /dev/zero.lock 2> /dev/null)
+for to in /dev/zero /dev/null "$work/elsewhere" "$work/elsewhere/fifo"; do
+  rm -f "$dir/Alpha.map"
+  ln -s "$to" "$dir/Alpha.map"
+  run turn1.rep
+  why="not a regular file"
+  [ -d "$to" ] && why="Is a directory"
+  expect "map leading to $to" 74 "Cannot read map file Alpha.map: $why"
+  files "map leading to $to" Alpha.map turn0.rep turn1.rep
+done
+[ "$(ls /dev/null.lock /dev/zero.lock 2> /dev/null)" = "$device_locks" ] ||
+  fail "a map leading to a device made or removed a lock file beside it"
+[ "$(ls -A "$work/elsewhere")" = "$(printf 'fifo\nfifo.lock')" ] &&
+  [ "$(cat "$work/elsewhere/fifo.lock" "$work/elsewhere.lock")" = "$(printf 'keep\nkeep')" ] ||
+  fail "a map leading to a directory or a FIFO changed the lock files beside it"
+rm -rf "$work/elsewhere" "$work/elsewhere.lock"
 fresh
 mkfifo "$dir/Alpha.map.tmp"
 run turn0.rep
@@ -116,21 +136,30 @@ files "FIFO at the map's temporary file" Alpha.map Human000.rep turn0.rep turn1.
 fresh
 mkfifo "$dir/Alpha.map.lock"
 run turn0.rep
-expect "FIFO at the map's lock" 74 "Cannot lock map file Alpha.map: not a regular file"
+expect "FIFO at the map's lock" 74 "Cannot lock map file Alpha.map with Alpha.map.lock: not a regular file"
 # Anything but a regular file at the lock's name stops the run at once, and
 # is left as it is.
 fresh
 mkdir "$dir/Alpha.map.lock"
 run turn0.rep
-expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map: Is a directory"
+expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map with Alpha.map.lock: Is a directory"
 files "directory at the map's lock" Alpha.map.lock turn0.rep turn1.rep
 fresh
 echo keep > "$dir/victim"
 ln -s victim "$dir/Alpha.map.lock"
 run turn0.rep
-expect "link at the map's lock" 74 "Cannot lock map file Alpha.map: it is a symbolic link"
+expect "link at the map's lock" 74 "Cannot lock map file Alpha.map with Alpha.map.lock: it is a symbolic link"
 [ "$(cat "$dir/victim")" = keep ] || fail "the link at Alpha.map.lock was written through"
 files "link at the map's lock" Alpha.map.lock turn0.rep turn1.rep victim
+
+# A regular file that stands at the lock's name is locked as it is and left:
+# the run removes only a lock file that it made.
+fresh
+echo keep > "$dir/Alpha.map.lock"
+run turn0.rep
+expect "a file at the map's lock" 0 "All done, result in Human000.rep"
+[ "$(cat "$dir/Alpha.map.lock")" = keep ] || fail "the file at Alpha.map.lock was removed or changed"
+files "a file at the map's lock" Alpha.map Alpha.map.lock Human000.rep turn0.rep turn1.rep
 
 # A FIFO at the made-up target name is refused before the map is made; one
 # at a name the user gives is the user's pipe.
@@ -268,7 +297,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null; then
     < /dev/null > "$work/console" 2>&1
   status=$?
   last=$(tail -n 1 "$work/console")
-  expect "someone's lock that cannot be opened" 74 "Cannot lock map file Alpha.map: Permission denied"
+  expect "someone's lock that cannot be opened" 74 "Cannot lock map file Alpha.map with Alpha.map.lock: Permission denied"
   files "someone's lock that cannot be opened" Alpha.map.lock turn0.rep turn1.rep
 else
   echo "skipped: someone's lock that cannot be opened (needs root and setpriv)"
@@ -310,7 +339,8 @@ fi
 # --- A run killed while it holds the map ----------------------------------------
 # The first run of a later turn holds the map while it waits for a key; a
 # second run waits for it, saying so once, and goes on as soon as the first is
-# killed. The killed run leaves nothing that the next run takes for a map.
+# killed. The killed run leaves nothing that the next run takes for a map;
+# its lock file, which the second run found, stays.
 fresh
 mkfifo "$work/keys"
 (cd "$dir" && umask 077 && exec "$program" turn1.rep first.rep) < "$work/keys" > "$work/first" 2>&1 &
@@ -333,7 +363,7 @@ expect "run after a killed one" 0 "All done, result in second.rep"
 [ "$(grep -c "^Waiting for another run on Alpha.map$" "$work/second")" = 1 ] ||
   fail "the waiting run did not say once that it waits: $(cat "$work/second")"
 grep -q "^Getting planet positions$" "$work/second" || fail "the run after the killed one did not build the map"
-files "run after a killed one" Alpha.map second.rep turn0.rep turn1.rep
+files "run after a killed one" Alpha.map Alpha.map.lock second.rep turn0.rep turn1.rep
 rm -f "$work/keys"
 
 [ "$failed" = 0 ] && echo "passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, at the names that Windows makes hard:
 # names from an 8-bit report and from the command line outside the ANSI code
-# page, and links, a directory and a FIFO at the names the program uses.
+# page, links, a directory and a FIFO at the names the program uses, names of
+# streams, and the memory a large pipe costs.
 # Where Linux and Windows are to agree, the Linux program runs the same case
 # and the console and every file must be the same.
 #
@@ -107,7 +108,7 @@ for name in Alpha.map.lock Alpha.map.tmp; do
     ln -s "$leads_to" "$dir/$name"
     run turn0.rep
     case $name in
-      *.lock) line="Cannot lock map file Alpha.map: it is a symbolic link" ;;
+      *.lock) line="Cannot lock map file Alpha.map with Alpha.map.lock: it is a symbolic link" ;;
       *) line="Cannot write map file Alpha.map: it is a symbolic link" ;;
     esac
     expect "link at $name to $leads_to" 74 "$line"
@@ -120,7 +121,7 @@ fresh
 mkdir "$dir/Alpha.map.lock"
 start=$(date +%s%N)
 run turn0.rep
-expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map: Is a directory"
+expect "directory at the map's lock" 74 "Cannot lock map file Alpha.map with Alpha.map.lock: Is a directory"
 (( ($(date +%s%N) - start) / 1000000 < 900 )) || fail "a directory at the lock took a second or more to refuse"
 files "directory at the map's lock" Alpha.map.lock turn0.rep turn1.rep
 
@@ -129,6 +130,35 @@ mkfifo "$dir/Human000.rep"
 run turn0.rep
 expect "FIFO at the made-up target name" 74 "Cannot write target report Human000.rep: not a regular file"
 files "FIFO at the made-up target name" Human000.rep turn0.rep turn1.rep
+
+# A regular file at the lock's name is locked as it is and left there: a run
+# deletes only a lock file that it made.
+fresh
+echo keep > "$dir/Alpha.map.lock"
+run turn0.rep
+expect "a file at the map's lock" 0 "All done, result in Human000.rep"
+[ "$(cat "$dir/Alpha.map.lock" 2> /dev/null)" = keep ] || fail "the file at Alpha.map.lock was deleted or changed"
+
+# A map that is a link to a device, a directory or a FIFO is refused before
+# its lock is taken: the lock files beside what it leads to stay as they are.
+fresh
+mkdir "$work/elsewhere"
+mkfifo "$work/elsewhere/fifo"
+echo keep > "$work/elsewhere/fifo.lock"
+echo keep > "$work/elsewhere.lock"
+for to in /dev/null "$work/elsewhere" "$work/elsewhere/fifo"; do
+  rm -f "$dir/Alpha.map"
+  ln -s "$to" "$dir/Alpha.map"
+  run turn1.rep
+  why="not a regular file"
+  [ -d "$to" ] && why="Is a directory"
+  expect "map leading to $to" 74 "Cannot read map file Alpha.map: $why"
+  files "map leading to $to" Alpha.map turn0.rep turn1.rep
+done
+[ "$(ls -A "$work/elsewhere")" = "$(printf 'fifo\nfifo.lock')" ] &&
+  [ "$(cat "$work/elsewhere/fifo.lock" "$work/elsewhere.lock")" = "$(printf 'keep\nkeep')" ] ||
+  fail "a map leading to a directory or a FIFO changed the lock files beside it"
+rm -rf "$work/elsewhere" "$work/elsewhere.lock"
 
 # A map that is a link: the file it leads to is replaced in its own folder,
 # with what Linux writes there.
@@ -154,6 +184,37 @@ fresh
 ln -s ../elsewhere/Alpha.map "$dir/Alpha.map"
 run turn0.rep
 [ -e "$work/elsewhere" ] && fail "the dangling map link made $(ls -A "$work/elsewhere")"
+
+# --- Names of streams; memory ------------------------------------------------------
+# "NAME:STREAM" is a stream of the file NAME: refused as a source or a target
+# before anything is read or written.
+fresh
+(cd "$dir" && wine_to /dev/null turn0.rep && rm Human000.rep)
+cp "$dir/Alpha.map" "$work/map0"
+for args in 'turn1.rep Alpha.map::$DATA' 'turn1.rep:x out.rep' 'turn1.rep C:out.rep:x'; do
+  read -r -a words <<< "$args"
+  run "${words[@]}"
+  case $args in
+    *:x\ *) role=source; name=${words[0]} ;;
+    *) role=target; name=${words[1]} ;;
+  esac
+  expect "$args" 64 "Cannot use $role report $name: a \":\" that follows no drive letter names a stream of a file"
+  files "$args" Alpha.map turn0.rep turn1.rep
+  cmp -s "$dir/Alpha.map" "$work/map0" || fail "$args changed the map"
+done
+
+# A pipe of 1 GiB, the most a source may hold, costs its size once (and
+# Wine's own memory), not twice.
+if /usr/bin/time -f %M true > /dev/null 2>&1; then
+  fresh
+  (cd "$dir" && head -c $((1 << 30)) /dev/zero |
+     /usr/bin/time -o "$work/peak" -f %M timeout 120 "${windows[@]}" - > /dev/null 2>&1)
+  peak=$(tail -n 1 "$work/peak")
+  echo "a pipe of 1 GiB under Wine: peak $peak KiB"
+  [ "$peak" -lt $((1300 * 1024)) ] || fail "a pipe of 1 GiB took $peak KiB at its peak"
+else
+  echo "skipped: the peak of a 1 GiB pipe (no GNU time at /usr/bin/time)"
+fi
 
 [ "$failed" = 0 ] && echo "passed"
 exit "$failed"
