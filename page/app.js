@@ -46,12 +46,17 @@ function converterWorker() {
   const READ_SLICES = 4;
   const READ_SLICE_BYTES = 1024 * 1024;
 
+  // The module's memory reaches past 2 GiB, and a pointer that the module
+  // returns comes as a signed 32-bit number: read as unsigned, it is the
+  // place it points to.
+  const address = (pointer) => pointer >>> 0;
+
   // A zero-ended text of the module's memory with one character per byte
   // (codes 0 to 255): two names that differ in any byte stay different, even
   // when they are not UTF-8.
   function byteString(module, pointer) {
     let text = '';
-    for (let p = pointer; module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
+    for (let p = address(pointer); module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
     return text;
   }
 
@@ -76,21 +81,21 @@ function converterWorker() {
   }
 
   function putBytes(module, bytes) {
-    const pointer = module._malloc(Math.max(bytes.length, 1));
+    const pointer = address(module._malloc(Math.max(bytes.length, 1)));
     module.HEAPU8.set(bytes, pointer);
     return pointer;
   }
 
   // A copy of bytes in the module's memory, or null for a size of -1.
   function takeBytes(module, pointer, size) {
-    return size < 0 ? null : module.HEAPU8.slice(pointer, pointer + size);
+    return size < 0 ? null : module.HEAPU8.slice(address(pointer), address(pointer) + size);
   }
 
   // The same as a Blob, ready to be offered for download: made here from
   // the module's memory, it is copied once, and goes to the page as a handle.
   function takeBlob(module, pointer, size) {
     if (size < 0) return null;
-    return new Blob([module.HEAPU8.subarray(pointer, pointer + size)], { type: 'application/octet-stream' });
+    return new Blob([module.HEAPU8.subarray(address(pointer), address(pointer) + size)], { type: 'application/octet-stream' });
   }
 
   function consoleLines(module) {
@@ -141,7 +146,7 @@ function converterWorker() {
   async function load(module, job) {
     const { file } = job;
     // The memory is grown first to what the run needs.
-    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]);
+    const pointer = address(module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]));
     if (pointer === 0) throw new Error(`no room in memory for a report of ${file.size} bytes`);
     const readSlice = async (start, end) => {
       const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
