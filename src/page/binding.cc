@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "convert/in_memory.h"
+#include "text/mail_message.h"
 #include "text/source_forms.h"
 #include "text/text.h"
 
@@ -121,6 +122,13 @@ EMSCRIPTEN_KEEPALIVE int ReadHeader(const char* data, std::size_t size) {
 }
 EMSCRIPTEN_KEEPALIVE const char* GetHeaderGame() { return header_game.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetHeaderTurn() { return header_turn; }
+
+// 1 when the bytes (a report's start will do) begin as a mail message saved
+// whole does, which a run reads with copies of its parts beside it: the page
+// takes a smaller one of those than of a report.
+EMSCRIPTEN_KEEPALIVE int LooksLikeMailMessage(const char* data, std::size_t size) {
+  return LooksLikeMail(std::string_view(data, size)) ? 1 : 0;
+}
 
 EMSCRIPTEN_KEEPALIVE int CountConsoleLines() { return static_cast<int>(result.Console.size()); }
 EMSCRIPTEN_KEEPALIVE const char* GetConsoleLine(int index) {
