@@ -491,6 +491,7 @@ const $ = (id) => document.getElementById(id);
 function errorText(error) {
   return (error && (error.message || error.name)) || String(error);
 }
+
 let chosenFiles = [];
 const objectUrls = [];
 let finishedRuns = 0;
