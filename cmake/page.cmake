@@ -28,6 +28,10 @@ target_link_options(orv2kvar_page PRIVATE
   -sSINGLE_FILE=1
   -sENVIRONMENT=worker
   -sALLOW_MEMORY_GROWTH=1
+  # All that 32-bit WebAssembly can address (4 GiB less a page), not the
+  # default 2 GiB: a run of a 1 GiB report holds the report, its target and
+  # the line index at once (see "In the browser" in README).
+  -sMAXIMUM_MEMORY=4294901760
   -sFILESYSTEM=0
   # No eval or new Function: the page's Content-Security-Policy forbids them.
   -sDYNAMIC_EXECUTION=0

@@ -14,6 +14,11 @@ const MAX_PLANETS = 1000;
 // The command line refuses a source report larger than this, and so does the
 // page, before reading it.
 const MAX_SOURCE_BYTES = 2 ** 30;
+// The largest mail message saved whole that the page converts: a run holds
+// the decoded copies of its parts beside it, and the page's memory cannot
+// grow past 4 GiB (measured: see "In the browser" in README). A larger one
+// is refused before it is read, with the command line named.
+const MAX_PAGE_MAIL_BYTES = 890e6;
 const STATUS_IO_ERROR = 74;
 // The exit status of a run stopped at the map prompt: the player's choice.
 const STATUS_STOPPED = 4;
@@ -46,12 +51,17 @@ function converterWorker() {
   const READ_SLICES = 4;
   const READ_SLICE_BYTES = 1024 * 1024;
 
+  // The module's memory reaches past 2 GiB, and a pointer that the module
+  // returns comes as a signed 32-bit number: read as unsigned, it is the
+  // place it points to.
+  const address = (pointer) => pointer >>> 0;
+
   // A zero-ended text of the module's memory with one character per byte
   // (codes 0 to 255): two names that differ in any byte stay different, even
   // when they are not UTF-8.
   function byteString(module, pointer) {
     let text = '';
-    for (let p = pointer; module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
+    for (let p = address(pointer); module.HEAPU8[p] !== 0; p++) text += String.fromCharCode(module.HEAPU8[p]);
     return text;
   }
 
@@ -76,21 +86,21 @@ function converterWorker() {
   }
 
   function putBytes(module, bytes) {
-    const pointer = module._malloc(Math.max(bytes.length, 1));
+    const pointer = address(module._malloc(Math.max(bytes.length, 1)));
     module.HEAPU8.set(bytes, pointer);
     return pointer;
   }
 
   // A copy of bytes in the module's memory, or null for a size of -1.
   function takeBytes(module, pointer, size) {
-    return size < 0 ? null : module.HEAPU8.slice(pointer, pointer + size);
+    return size < 0 ? null : module.HEAPU8.slice(address(pointer), address(pointer) + size);
   }
 
   // The same as a Blob, ready to be offered for download: made here from
   // the module's memory, it is copied once, and goes to the page as a handle.
   function takeBlob(module, pointer, size) {
     if (size < 0) return null;
-    return new Blob([module.HEAPU8.subarray(pointer, pointer + size)], { type: 'application/octet-stream' });
+    return new Blob([module.HEAPU8.subarray(address(pointer), address(pointer) + size)], { type: 'application/octet-stream' });
   }
 
   function consoleLines(module) {
@@ -140,8 +150,18 @@ function converterWorker() {
   // memory's current view taken each time (the module may grow it between).
   async function load(module, job) {
     const { file } = job;
+    // A mail message larger than the page takes is refused before any
+    // memory is made for it: its start tells.
+    if (file.size > job.mailLimit) {
+      const start = await file.slice(0, HEADER_SEARCH_BYTES).arrayBuffer().then((b) => new Uint8Array(b), () => null);
+      if (start === null) return { unreadable: true };
+      const pointer = putBytes(module, start);
+      const mail = module._LooksLikeMailMessage(pointer, start.length);
+      module._free(pointer);
+      if (mail) return { mailTooLarge: true };
+    }
     // The memory is grown first to what the run needs.
-    const pointer = module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]);
+    const pointer = address(module.ccall('SourceReportBuffer', 'number', ['string', 'number'], [file.name, file.size]));
     if (pointer === 0) throw new Error(`no room in memory for a report of ${file.size} bytes`);
     const readSlice = async (start, end) => {
       const bytes = new Uint8Array(await file.slice(start, end).arrayBuffer());
@@ -237,7 +257,7 @@ function converterWorker() {
         self.postMessage({ id: job.id, result }, result.map ? [result.map.buffer] : []);
       }
     } catch (error) {
-      self.postMessage({ id: job.id, error: String(error && error.message || error) });
+      self.postMessage({ id: job.id, error: String(error && (error.message || error.name) || error) });
     }
   };
 }
@@ -290,7 +310,7 @@ function workerJob(job, transfer = []) {
 // A chosen file goes to the worker as it is (a handle, not its bytes): the
 // worker reads it straight into the converter's memory, where the runs read
 // it, and gives back its header.
-const loadReport = (file) => workerJob({ kind: 'load', file });
+const loadReport = (file) => workerJob({ kind: 'load', file, mailLimit: MAX_PAGE_MAIL_BYTES });
 // A run of the report the worker read last, again after the prompt too.
 const runConversion = (job) => workerJob({ kind: 'convert', ...job });
 const readHeader = (file) => workerJob({ kind: 'header', file });
@@ -359,8 +379,10 @@ async function changeMaps(change) {
   const transaction = (await openMaps()).transaction([STORE, IMPORTED], 'readwrite');
   const done = new Promise((resolve, reject) => {
     transaction.oncomplete = resolve;
-    transaction.onerror = () => reject(transaction.error);
-    transaction.onabort = () => reject(transaction.error);
+    // An abort need not carry an error: it is said as one all the same.
+    const failed = () => reject(transaction.error ?? new DOMException('The change was given up', 'AbortError'));
+    transaction.onerror = failed;
+    transaction.onabort = failed;
   });
   change(transaction.objectStore(STORE), transaction.objectStore(IMPORTED));
   await done;
@@ -463,12 +485,36 @@ function gameOfMapFile(fileName) {
 // The page.
 
 const $ = (id) => document.getElementById(id);
+
+// What went wrong, in words: an error's message, or its name when it has
+// no message (Chromium's QuotaExceededError comes with an empty one).
+function errorText(error) {
+  return (error && (error.message || error.name)) || String(error);
+}
+
 let chosenFiles = [];
 const objectUrls = [];
 let finishedRuns = 0;
 
+// A file name as a shell takes it, for a command shown to be copied.
+function shellWord(name) {
+  const path = name.startsWith('-') ? `./${name}` : name;
+  return /^[\w.,+@%=:/-]+$/.test(path) ? path : `'${path.replaceAll("'", "'\\''")}'`;
+}
+
+// A size as a player reads it: bytes below 1 KB, then three figures of
+// KB, MB or GB (of 1000; 209714590 bytes are 210 MB).
 function formatSize(bytes) {
-  return `${bytes} byte${bytes === 1 ? '' : 's'}`;
+  if (bytes < 1000) return `${bytes} byte${bytes === 1 ? '' : 's'}`;
+  const units = ['KB', 'MB', 'GB'];
+  let value = bytes / 1000;
+  let unit = 0;
+  while (value >= 999.5 && unit < units.length - 1) {
+    value /= 1000;
+    unit++;
+  }
+  const figures = value < 9.995 ? value.toFixed(2) : value < 99.95 ? value.toFixed(1) : value.toFixed(0);
+  return `${figures} ${units[unit]}`;
 }
 
 function setChosenFiles(files, fromDrop = null) {
@@ -511,35 +557,74 @@ function saveBytes(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-// The status line: `kind` is ok, error, stopped, warning, waiting or plain.
-function setOutcome(text, kind = 'plain') {
+// The status line: `kind` is ok, error, stopped, warning, waiting or plain;
+// `detail`, under it, the exit status that the command line would give.
+function setOutcome(text, kind = 'plain', detail = null) {
   const outcome = $('outcome');
   outcome.textContent = text;
   outcome.className = `outcome outcome-${kind}`;
+  $('outcome-detail').textContent = detail ?? '';
+  $('outcome-detail').hidden = detail === null;
 }
 
-// How a run ended, for its status line and its entry in the list: a kind
-// and a text that carries the reason (the console's last line).
+// The exit status as the command line gives it, for a detail.
+const statusDetail = (status) => `Exit status ${status}, as the command line's.`;
+
+// How a run ended, for its status line and its entry in the list: a kind, a
+// text in words that carries the reason (the console's last line), and the
+// exit status as a detail.
 function describe(run) {
   const last = run.console.at(-1) || '';
-  if (run.unreadable) return { kind: 'error', text: `${run.fileName} changed or cannot be read; choose it again` };
-  if (run.skipped) return { kind: 'stopped', text: `Not converted: ${run.skipped} stopped this game's later reports` };
-  if (run.status < 0) return { kind: 'error', text: `The converter itself failed; nothing was stored: ${last}` };
-  if (run.status === STATUS_STOPPED) return { kind: 'stopped', text: `Stopped at your answer (exit status ${run.status}): ${last}` };
-  if (run.status !== 0) return { kind: 'error', text: `Stopped with an error (exit status ${run.status}): ${last}` };
+  const ended = (kind, words) => ({ kind, text: `${words}: ${last}`, detail: statusDetail(run.status) });
+  if (run.unreadable) return { kind: 'error', text: `${run.fileName} changed or cannot be read; choose it again`, detail: null };
+  if (run.skipped) return { kind: 'stopped', text: `Not converted: ${run.skipped} stopped this game's later reports`, detail: null };
+  if (run.status < 0) return { kind: 'error', text: `The converter itself failed; nothing was stored: ${last}`, detail: null };
+  if (run.status === STATUS_STOPPED) return ended('stopped', 'Stopped at your answer, nothing converted');
+  if (run.status !== 0) return ended('error', 'Not converted');
+  if (run.storing) {
+    return { kind: 'plain', text: `Converted; keeping the map of ${shownName(run.mapKey)} in this browser`, detail: null };
+  }
   if (run.storeError) {
     return {
       kind: 'warning',
       text: `Converted, but the map could not be kept in this browser (${run.storeError}): ` +
             `download ${shownName(run.mapKey)}.map and import it next time`,
+      detail: statusDetail(run.status),
     };
   }
-  return { kind: 'ok', text: `Done (exit status 0): ${last}` };
+  return ended('ok', 'Done');
+}
+
+// The console: the lines of the run of one report. When several reports
+// are converted, each report's lines stand under its name, in a group of
+// their own (`consoleGroup`, made by startConsoleGroup).
+let consoleGroup = null;
+
+function clearConsole() {
+  $('console').replaceChildren();
+  consoleGroup = null;
+}
+
+function startConsoleGroup(name) {
+  const group = document.createElement('span');
+  group.className = 'console-group';
+  $('console').append(group);
+  consoleGroup = { element: group, name };
 }
 
 function showConsole(lines, status) {
-  const box = $('console');
+  const box = consoleGroup ? consoleGroup.element : $('console');
   box.replaceChildren();
+  if (consoleGroup && lines.length > 0) {
+    // A blank line between one report's lines and the next's.
+    let earlier = box.previousElementSibling;
+    while (earlier && earlier.childElementCount === 0) earlier = earlier.previousElementSibling;
+    if (earlier) box.append('\n');
+    const heading = document.createElement('span');
+    heading.className = 'console-name';
+    heading.textContent = consoleGroup.name;
+    box.append(heading, '\n');
+  }
   lines.forEach((line, i) => {
     const row = document.createElement('span');
     row.className = 'line';
@@ -565,9 +650,9 @@ function setLink(link, name, bytes, text) {
 
 // The last run's console, status line, downloads and advice.
 function showRun(run) {
-  showConsole(run.console, run.unreadable || run.skipped ? null : run.status);
-  const { kind, text } = describe(run);
-  setOutcome(text, kind);
+  showConsole(run.console, run.unreadable || run.skipped || run.storing ? null : run.status);
+  const { kind, text, detail } = describe(run);
+  setOutcome(text, kind, detail);
   $('offer').hidden = !run.target;
   if (run.target) setLink($('download-target'), run.targetName, run.target, targetLinkText(run));
   $('map-offer').hidden = !run.storeError;
@@ -631,6 +716,13 @@ function listRun(run) {
     box.className = 'console';
     box.textContent = run.console.join('\n');
     details.append(summary, box);
+    const { detail } = describe(run);
+    if (detail !== null) {
+      const status = document.createElement('p');
+      status.className = 'hint run-status';
+      status.textContent = detail;
+      details.append(status);
+    }
     item.append(details);
   }
   $('runs').append(item);
@@ -676,7 +768,7 @@ async function refreshGames() {
   try {
     ({ maps } = await readAllMaps());
   } catch (error) {
-    showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
+    showMapsMessage(`Maps cannot be kept in this browser: ${errorText(error)}`, true);
   }
   body.replaceChildren();
   for (const [game, bytes] of [...maps].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
@@ -713,7 +805,7 @@ async function forgetGame(game) {
     await forgetMap(game);
     showMapsMessage(`The map of ${shown} is forgotten.`);
   } catch (error) {
-    showMapsMessage(`The map of ${shown} could not be forgotten: ${error.message}`, true);
+    showMapsMessage(`The map of ${shown} could not be forgotten: ${errorText(error)}`, true);
   }
   await refreshGames();
 }
@@ -757,7 +849,7 @@ async function importMap(file) {
     askToKeepMaps();
     showMapsMessage(`Imported the map of ${shown}: ${bytes.length / RECORD_SIZE} planets.`);
   } catch (error) {
-    showMapsMessage(`The map of ${shown} could not be stored: ${error.message}`, true);
+    showMapsMessage(`The map of ${shown} could not be stored: ${errorText(error)}`, true);
   }
   await refreshGames();
 }
@@ -805,15 +897,17 @@ function showProgress(on) {
 // converts.
 async function convertOne(file, targetName, converted) {
   const base = { fileName: file.name, game: null, console: [], status: null };
-  if (file.size > MAX_SOURCE_BYTES) {
-    return {
-      ...base,
-      status: STATUS_IO_ERROR,
-      console: [...await banner(), `Cannot read source report ${file.name}: larger than 1 GiB`],
-    };
-  }
+  // Refused before the run: as the command line refuses it, or for the
+  // page's own limit, with the command line named.
+  const refused = async (line) => ({ ...base, status: STATUS_IO_ERROR, refused: true, console: [...await banner(), line] });
+  if (file.size > MAX_SOURCE_BYTES) return refused(`Cannot read source report ${file.name}: larger than 1 GiB`);
   const loaded = await loadReport(file);
   if (loaded.unreadable) return { ...base, unreadable: true };
+  if (loaded.mailTooLarge) {
+    return refused(`Cannot convert ${file.name} in this page: a mail message larger than ` +
+                   `${formatSize(MAX_PAGE_MAIL_BYTES)} does not fit in its memory; convert it with ` +
+                   `the command line: orv2kvar ${shellWord(file.name)}`);
+  }
   base.game = loaded.header ? loaded.header.game : null;
   return withGameLock(base.game, async () => {
     setOutcome(`Converting ${file.name}`, 'plain');
@@ -823,8 +917,8 @@ async function convertOne(file, targetName, converted) {
     try {
       ({ mapFiles, adopted } = await mapFilesFor(base.game));
     } catch (error) {
-      storeError = error.message;
-      showMapsMessage(`Maps cannot be kept in this browser: ${error.message}`, true);
+      storeError = errorText(error);
+      showMapsMessage(`Maps cannot be kept in this browser: ${errorText(error)}`, true);
     }
     const job = { targetName, mapFiles, key: KEY_ESC };
     // Asked first with ESC for an answer: a run that reads the key ends there
@@ -835,7 +929,10 @@ async function convertOne(file, targetName, converted) {
       const asked = result.console.slice(0, result.keyReadAfter);
       showConsole(asked, null);
       setOutcome(`Waiting for your answer about ${file.name}.`, 'waiting');
-      $('prompt-lines').textContent = asked.slice(-2).join('\n');
+      // The dialog says what the prompt means (the console keeps its lines
+      // as the command line prints them): the lines before its last, which
+      // asks for ESC, a key that a phone does not have; its buttons answer.
+      $('prompt-lines').textContent = asked.slice(-3, -1).join('\n');
       showProgress(false);
       const goOn = await ask($('prompt-dialog'), $('prompt-continue'), $('prompt-stop'), $('prompt-continue'));
       showProgress(true);
@@ -843,17 +940,19 @@ async function convertOne(file, targetName, converted) {
     }
     const mapKey = result.map !== null ? result.mapName.replace(/\.map$/, '')
                                        : base.game ?? '';
-    const run = { ...base, ...result, mapKey, storeError: null };
+    const run = { ...base, ...result, mapKey, storeError: null, storing: result.map !== null };
     // The target is offered first, then the map stored, the game's lock
-    // still held; a map that cannot be kept is said when the store fails.
+    // still held: the run is not said to be done before its map is kept, and
+    // a map that cannot be kept is said, and offered, when the store fails.
     converted(run);
     if (result.map !== null) {
       try {
         await storeMap(mapKey, result.map, { replaces: adopted });
         askToKeepMaps();
       } catch (error) {
-        run.storeError = storeError ?? (error && error.message) ?? String(error);
+        run.storeError = storeError ?? errorText(error);
       }
+      run.storing = false;
     } else if (adopted !== null && result.status === 0) {
       // The imported map fitted its game and was left as it was: it is now
       // that game's, under the game's own bytes.
@@ -882,6 +981,9 @@ async function convertReports() {
   $('offer').hidden = $('map-offer').hidden = $('advice').hidden = true;
   $('runs').replaceChildren();
   $('runs').hidden = files.length < 2;
+  // Nothing of the last run stays on while this one runs.
+  clearConsole();
+  setOutcome('');
   showProgress(true);
   let focusTarget = $('outcome');
   try {
@@ -893,7 +995,6 @@ async function convertReports() {
         entries.push({ file, index, header: files.length > 1 ? await headerOf(file) : null });
       } catch {
         setChosenFiles([]);
-        showConsole([], null);
         setOutcome(`${file.name} changed or cannot be read; choose it again`, 'error');
         return;
       }
@@ -911,6 +1012,7 @@ async function convertReports() {
       if (game !== null && stoppedGames.has(game)) {
         run = { fileName: file.name, game, console: [], status: null, skipped: stoppedGames.get(game) };
       } else {
+        if (files.length > 1) startConsoleGroup(file.name);
         run = await convertOne(file, targetName, showRun);
         if (game !== null && (run.status !== 0 || run.unreadable)) stoppedGames.set(game, file.name);
       }
@@ -918,7 +1020,10 @@ async function convertReports() {
       if (files.length > 1) listRun(run);
       if (!run.skipped) showRun(run);
     }
-    if (runs.some((run) => run.unreadable)) setChosenFiles([]);
+    consoleGroup = null;
+    // A report refused or not read is not kept chosen: chosen again, it is
+    // read anew, as it now is (a File keeps the size it had when chosen).
+    if (runs.some((run) => run.unreadable || run.refused)) setChosenFiles([]);
     await refreshGames();
     if (files.length === 1) {
       showRun(runs[0]);
@@ -929,9 +1034,9 @@ async function convertReports() {
       showAdvice(runs);
       const done = runs.filter((run) => run.status === 0 && !run.storeError).length;
       const worst = runs.find((run) => describe(run).kind !== 'ok');
-      setOutcome(`${done} of ${runs.length} reports converted` +
-                 (worst ? `; ${worst.fileName}: ${describe(worst).text}` : '.'),
-                 worst ? describe(worst).kind : 'ok');
+      const { kind, text, detail } = worst ? describe(worst) : { kind: 'ok' };
+      setOutcome(`${done} of ${runs.length} reports converted` + (worst ? `; ${worst.fileName}: ${text}` : '.'),
+                 kind, detail ? `${worst.fileName}: ${detail}` : null);
       focusTarget = $('runs').querySelector('a') || $('outcome');
     }
   } catch (error) {

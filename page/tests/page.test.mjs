@@ -364,8 +364,10 @@ function shown(page) {
       lastMark: last ? [...last.classList].filter((c) => c !== 'line').join(' ') : '',
       outcome: document.querySelector('#outcome').textContent,
       outcomeKind: [...document.querySelector('#outcome').classList].filter((c) => c !== 'outcome').join(' '),
+      detail: document.querySelector('#outcome-detail').hidden ? null : document.querySelector('#outcome-detail').textContent,
       advice: document.querySelector('#advice').hidden ? null : document.querySelector('#advice').textContent,
       offered: offer.hidden ? null : document.querySelector('#download-target').download,
+      offeredText: offer.hidden ? null : document.querySelector('#download-target').textContent,
       games: [...document.querySelectorAll('#games tbody tr')].map((row) =>
         [...row.cells].slice(0, 2).map((cell) => cell.textContent)),
     };
@@ -430,6 +432,15 @@ describe('the page against the command line', { timeout: 300000 }, () => {
       }
     });
   }
+
+  test('sizes in KB, MB and GB', async () => {
+    const opened = await openPage();
+    const cases = [[0, '0 bytes'], [1, '1 byte'], [999, '999 bytes'], [1000, '1.00 KB'], [12345, '12.3 KB'],
+                   [999499, '999 KB'], [999500, '1.00 MB'], [209714590, '210 MB'], [2 ** 30 + 1, '1.07 GB']];
+    const said = await opened.page.evaluate((sizes) => sizes.map(formatSize), cases.map(([bytes]) => bytes));
+    assert.deepEqual(said, cases.map(([, text]) => text));
+    await opened.close();
+  });
 
   test('a map made by the command line, imported, then turn 1', async () => {
     const opened = await openPage();
@@ -510,16 +521,28 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     const opened = await openPage();
     const { page } = opened;
     const ended = await startConversion(page, 'turn1.rep', { prompted: true });
-    const asking = await page.$eval('#prompt-lines', (e) => e.textContent);
-    assert.equal(asking, cli.stopped.console.slice(-3, -1).join('\n'));
+    // The dialog says what the prompt means, without its line about ESC (a
+    // phone has no such key), and answers it with two buttons; the console
+    // shows the command line's lines as they are, that one too.
+    const asking = await page.evaluate(() => ({
+      lines: document.querySelector('#prompt-lines').textContent,
+      buttons: [...document.querySelectorAll('#prompt-dialog button')].map((b) => b.textContent),
+    }));
+    assert.equal(asking.lines, cli.stopped.console.slice(-4, -2).join('\n'));
+    assert.deepEqual(asking.buttons, ['Build the map from this report', 'Stop']);
+    assert.match(cli.stopped.console.at(-2), /ESC/);
+    assert.deepEqual((await shown(page)).console, cli.stopped.console.slice(0, -1));
     await page.keyboard.press('Escape');
     await waitForRun(page, ended);
     let view = await shown(page);
     assert.deepEqual(view.console, cli.stopped.console);
     assert.equal(cli.stopped.status, 4);
-    // Stop is the player's choice: shown as stopped, not as an error.
+    // Stop is the player's choice: shown as stopped, not as an error, in
+    // words; the exit status is a detail.
     assert.equal(view.lastMark, 'line-stopped');
     assert.equal(view.outcomeKind, 'outcome-stopped');
+    assert.equal(view.outcome, `Stopped at your answer, nothing converted: ${cli.stopped.console.at(-1)}`);
+    assert.equal(view.detail, 'Exit status 4, as the command line\'s.');
     assert.equal(view.offered, null);
     assert.deepEqual(view.games, []);
 
@@ -768,16 +791,21 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     assert.deepEqual(listed, [
       ...runs.slice(0, 4).map((run) => ({
         file: run.file,
-        outcome: run.status === 0 ? `Done (exit status 0): ${run.console.at(-1)}`
-                                  : `Stopped with an error (exit status ${run.status}): ${run.console.at(-1)}`,
+        outcome: `${run.status === 0 ? 'Done' : 'Not converted'}: ${run.console.at(-1)}`,
         target: run.target,
       })),
       { file: 'beta-2.rep', outcome: "Not converted: beta-1.rep stopped this game's later reports", target: null },
-      { file: 'alpha-2.rep', outcome: `Done (exit status 0): ${runs[4].console.at(-1)}`, target: runs[4].target },
+      { file: 'alpha-2.rep', outcome: `Done: ${runs[4].console.at(-1)}`, target: runs[4].target },
     ]);
     const view = await shown(page);
     assert.equal(view.outcome,
-                 `4 of 6 reports converted; beta-1.rep: Stopped with an error (exit status ${stop.status}): ${stop.console.at(-1)}`);
+                 `4 of 6 reports converted; beta-1.rep: Not converted: ${stop.console.at(-1)}`);
+    assert.equal(view.detail, `beta-1.rep: Exit status ${stop.status}, as the command line's.`);
+    // The console holds each report's lines under its name, in the order of
+    // the runs; the report left alone has none.
+    assert.deepEqual(view.console, runs.flatMap((run, i) => [...(i > 0 ? [''] : []), run.file, ...run.console]));
+    assert.deepEqual(await page.$$eval('#console .console-name', (names) => names.map((n) => n.textContent)),
+                     runs.map((run) => run.file));
     assert.match(view.advice, /the stored map of Beta does not fit beta-1\.rep/);
     assert.equal(view.offered, null, 'the downloads are in the list only');
     assert.deepEqual(await page.$$eval('#runs li', (items) => items.map((item) => item.querySelector('details pre')?.textContent ?? null)),
@@ -800,13 +828,13 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     await page.keyboard.press('Escape');
     await waitForRun(page, asked);
     assert.deepEqual(await page.$$eval('#runs li', (items) => items.map((item) => item.querySelector('.run-outcome').textContent)), [
-      `Stopped at your answer (exit status 4): ${cli.batch.gammaStopped.console.at(-1)}`,
+      `Stopped at your answer, nothing converted: ${cli.batch.gammaStopped.console.at(-1)}`,
       "Not converted: gamma-1.rep stopped this game's later reports",
     ]);
     await opened.close();
   });
 
-  test('a large report shows the progress indicator until its run ends', async () => {
+  test('a large report shows the progress indicator until its run ends, the last run\'s lines gone', async () => {
     // Turn 0 with some 40 MB of messages.
     const rows = cli.files['turn0.rep'].toString('latin1').split('\r\n');
     const at = rows.findIndex((row) => row.startsWith('Welcome to Orvane')) + 1;
@@ -820,15 +848,26 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     const opened = await openPage();
     const { page } = opened;
     assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
+    // A run before it (of another game): its lines and its status go as
+    // the next run starts.
+    await convert(page, 'e9-0.rep');
     await page.evaluate(() => {
-      window.progressShown = false;
+      window.progressShown = null;
       const progress = document.querySelector('#progress');
-      new MutationObserver(() => { if (!progress.hidden) window.progressShown = true; })
-        .observe(progress, { attributes: true });
+      new MutationObserver(() => {
+        if (!progress.hidden && window.progressShown === null) {
+          window.progressShown = { console: document.querySelector('#console').textContent,
+                                   outcome: document.querySelector('#outcome').textContent };
+        }
+      }).observe(progress, { attributes: true });
     });
     const view = await convert(page, 'large.rep');
     assert.deepEqual(view.console, expected.console);
-    assert.equal(await page.evaluate(() => window.progressShown), true);
+    assert.equal(view.offeredText, `Download Human000.rep (${(fs.statSync(path.join(dir, 'Human000.rep')).size / 1e6).toFixed(1)} MB)`);
+    const during = await page.evaluate(() => window.progressShown);
+    assert.ok(during, 'no progress shown');
+    assert.equal(during.console, '');
+    assert.doesNotMatch(during.outcome, /^Done/);
     assert.equal(await page.$eval('#progress', (e) => e.hidden), true);
     assertSameBytes(await downloadTarget(opened, 'Human000.rep'), fs.readFileSync(path.join(dir, 'Human000.rep')), 'Human000.rep');
     fs.rmSync(path.join(scratch, 'large.rep'));
@@ -916,7 +955,7 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     await opened.close();
   });
 
-  test('a file that changed on disk is said and cleared; one over 1 GiB refused as the command line does', async () => {
+  test('a file that changed on disk is said and cleared; one refused for its size is cleared too, and read anew when chosen again', async () => {
     const opened = await openPage();
     const { page } = opened;
     const file = path.join(scratch, 'changing.rep');
@@ -930,23 +969,57 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     view = await shown(page);
     assert.equal(view.outcome, 'changing.rep changed or cannot be read; choose it again');
     assert.equal(view.outcomeKind, 'outcome-error');
-    assert.deepEqual(await page.$eval('#source-file', (e) => e.files.length), 0);
-    assert.equal(await page.$eval('#source-chosen', (e) => e.textContent), '');
+    const choice = () => page.evaluate(() => ({
+      files: document.querySelector('#source-file').files.length,
+      chosen: document.querySelector('#source-chosen').textContent,
+    }));
+    assert.deepEqual(await choice(), { files: 0, chosen: '' });
     // Chosen again, it converts as it now is.
     view = await convert(page, 'changing.rep');
     assert.deepEqual(view.console, cli.turn1.console);
 
+    // Refused before it is read: one over 1 GiB as the command line refuses
+    // it; a mail message over the page's own limit with that limit and the
+    // command line named. Each is cleared, then cut to a report and chosen
+    // again: converted as it now is.
     const hugeDir = freshDir('huge', {});
     const huge = path.join(hugeDir, 'huge.rep');
     fs.closeSync(fs.openSync(huge, 'w'));
     fs.truncateSync(huge, 2 ** 30 + 1);
     const expected = runProgram(hugeDir, ['huge.rep']);
     assert.equal(expected.status, 74);
-    fs.renameSync(huge, path.join(scratch, 'huge.rep'));
-    view = await convert(page, 'huge.rep');
-    assert.deepEqual(view.console, expected.console);
-    assert.equal(view.outcome, `Stopped with an error (exit status 74): ${expected.console.at(-1)}`);
-    fs.rmSync(path.join(scratch, 'huge.rep'));
+    const banner = expected.console.slice(0, -1);
+    const mailStart = 'From: turns@orvane.example\r\nSubject: turn 0\r\n\r\n';
+    const cases = [
+      { name: 'huge.rep', start: '', size: 2 ** 30 + 1, chosen: 'Chosen: huge.rep (1.07 GB)', line: expected.console.at(-1) },
+      { name: 'big mail.eml', start: mailStart, size: 890e6 + 1, chosen: 'Chosen: big mail.eml (890 MB)',
+        line: "Cannot convert big mail.eml in this page: a mail message larger than 890 MB does not fit in its memory; " +
+              "convert it with the command line: orv2kvar 'big mail.eml'" },
+    ];
+    for (const { name, start, size, chosen, line } of cases) {
+      const bytes = path.join(scratch, name);
+      fs.writeFileSync(bytes, start);
+      fs.truncateSync(bytes, size);
+      await (await page.$('#source-file')).uploadFile(bytes);
+      assert.equal((await choice()).chosen, chosen);
+      const before = await runsEnded(page);
+      await page.click('#convert-button');
+      await waitForRun(page, before);
+      view = await shown(page);
+      assert.deepEqual(view.console, [...banner, line], name);
+      assert.equal(view.outcome, `Not converted: ${line}`, name);
+      assert.equal(view.detail, 'Exit status 74, as the command line\'s.', name);
+      assert.deepEqual(await choice(), { files: 0, chosen: '' }, name);
+      fs.writeFileSync(bytes, cli.files['turn1.rep']);
+      view = await convert(page, name);
+      assert.deepEqual(view.console, cli.turn1.console, name);
+      fs.rmSync(bytes);
+    }
+    // Below the limit, a mail message is read and converted.
+    const mail = path.join(scratch, 'turn1.eml');
+    fs.writeFileSync(mail, Buffer.concat([Buffer.from(mailStart), cli.files['turn1.rep']]));
+    view = await convert(page, 'turn1.eml');
+    assert.deepEqual(view.console.at(-1), cli.turn1.console.at(-1));
     await opened.close();
   });
 
@@ -1009,10 +1082,12 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     // line, which says why.
     let view = await convert(page, 'turn0.rep');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'download-target');
-    assert.equal(view.outcome, `Done (exit status 0): ${cli.turn0.console.at(-1)}`);
+    assert.equal(view.outcome, `Done: ${cli.turn0.console.at(-1)}`);
+    assert.equal(view.detail, 'Exit status 0, as the command line\'s.');
     view = await convert(page, 'noheader.rep');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'outcome');
-    assert.equal(view.outcome, `Stopped with an error (exit status ${cli.noHeader.status}): ${cli.noHeader.console.at(-1)}`);
+    assert.equal(view.outcome, `Not converted: ${cli.noHeader.console.at(-1)}`);
+    assert.equal(view.detail, `Exit status ${cli.noHeader.status}, as the command line's.`);
 
     // Forget's question opens on "Keep it": Enter keeps the map.
     await page.click('#games tr[data-game="Alpha"] button.forget');
@@ -1032,7 +1107,7 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     root = await tree();
     const prompt = find(root, (n) => n.role === 'dialog');
     assert.equal(prompt.name, 'This report is not of turn 0');
-    assert.ok(prompt.description.startsWith(cli.stopped.console.slice(-3, -1).join(' ')), prompt.description);
+    assert.ok(prompt.description.startsWith(cli.stopped.console.slice(-4, -2).join(' ')), prompt.description);
     await page.keyboard.press('Escape');
     await opened.close();
   });
@@ -1065,25 +1140,51 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     }
   });
 
-  test('a map that cannot be kept: said in the status line, offered for download; persistence asked once', async () => {
+  test('a map that cannot be kept: said in the status line, offered for download, never "Done" first; persistence asked once', async () => {
+    // As Chromium's own quota error: no message, only a name.
     const failingPut = () => {
       IDBObjectStore.prototype.put = function put() {
-        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        throw new DOMException('', 'QuotaExceededError');
       };
     };
     const blocked = await launchBrowser({ profile: { default_content_setting_values: { cookies: 2 } } });
+    const cases = [
+      ['site data blocked', { inBrowser: blocked }, /.+/],
+      ['a failing put', { before: failingPut }, /^QuotaExceededError$/],
+      // The browser's own store, out of room.
+      ['no quota left', { quota: 1 }, /.+/],
+    ];
     try {
-      for (const [what, options] of [['site data blocked', { inBrowser: blocked }], ['a failing put', { before: failingPut }]]) {
+      for (const [what, options, reason] of cases) {
         const opened = await openPage('server', options);
         const { page } = opened;
+        if (options.quota !== undefined) {
+          const cdp = await page.createCDPSession();
+          await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(page.url()).origin, quotaSize: options.quota });
+        }
+        await recordOutcomes(page);
         const view = await convert(page, 'turn0.rep');
         assert.deepEqual(view.console, cli.turn0.console, what);
         assert.equal(view.outcomeKind, 'outcome-warning', what);
-        assert.match(view.outcome, /^Converted, but the map could not be kept in this browser \(.+\): download Alpha\.map and import it next time$/, what);
+        const said = /^Converted, but the map could not be kept in this browser \((.*)\): download Alpha\.map and import it next time$/.exec(view.outcome);
+        assert.ok(said, `${what}: ${view.outcome}`);
+        assert.match(said[1], reason, what);
+        assert.deepEqual((await page.evaluate(() => window.outcomesSeen)).filter((text) => text.startsWith('Done')), [], what);
         assert.deepEqual(view.games, [], what);
         assertSameBytes(await downloadTarget(opened, 'Human000.rep'), cli.report0, `${what}: Human000.rep`);
         await page.click('#download-map');
-        assertSameBytes(await downloaded(opened.downloads, 'Alpha.map'), cli.map0, `${what}: Alpha.map`);
+        const map = await downloaded(opened.downloads, 'Alpha.map');
+        assertSameBytes(map, cli.map0, `${what}: Alpha.map`);
+        // Imported, it cannot be kept either, and the page says why.
+        if (options.inBrowser === undefined) {
+          const file = path.join(scratch, 'Alpha.map');
+          fs.writeFileSync(file, map);
+          await (await page.$('#import-file')).uploadFile(file);
+          await page.waitForFunction(() => document.querySelector('#maps-message').textContent !== '', POLL);
+          const message = await page.$eval('#maps-message', (e) => e.textContent);
+          assert.match(message, /^The map of Alpha could not be stored: \S/, what);
+          fs.rmSync(file);
+        }
         if (options.before) await checkScreenshots(page, 'not-kept');
         await opened.close();
       }

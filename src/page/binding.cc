@@ -1,7 +1,7 @@
 // The page's way into the converter: plain C functions that the page's
 // script calls in the WebAssembly module. An input is set up piece by piece,
 // converted in one call, and its result read back piece by piece; the result
-// stays until the next conversion.
+// stays until the next conversion, or until the next source report is set.
 //
 // Names are UTF-8 texts ending in a zero byte; bytes are a pointer into the
 // module's memory and a length. A size of -1 says "none".
@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "convert/in_memory.h"
+#include "text/mail_message.h"
 #include "text/source_forms.h"
 #include "text/text.h"
 
@@ -59,11 +60,14 @@ EMSCRIPTEN_KEEPALIVE void ClearInput() { input = MemoryInput{}; }
 // allocates; where it cannot grow that far, it grows as the run goes.
 // Returns null when there is no room for the report.
 EMSCRIPTEN_KEEPALIVE char* SourceReportBuffer(const char* name, std::size_t size) {
-  constexpr std::size_t kLimit = std::size_t{2047} << 20;
+  const std::size_t limit = emscripten_get_heap_max();
   constexpr std::size_t kSpare = std::size_t{32} << 20;
+  // The last run's result (its target as large as its report) has been
+  // read by now: its memory goes to this report's run.
+  result = MemoryResult{};
   source_bytes.reset();
   source_size = 0;
-  const std::size_t wanted = size < (kLimit - kSpare) / 4 ? 4 * size + kSpare : kLimit;
+  const std::size_t wanted = size < (limit - kSpare) / 4 ? 4 * size + kSpare : limit;
   if (wanted > emscripten_get_heap_size()) emscripten_resize_heap(wanted);
   source_name = name;
   source_bytes.reset(new (std::nothrow) char[size == 0 ? 1 : size]);
@@ -94,6 +98,9 @@ EMSCRIPTEN_KEEPALIVE int RunConversion(int key, double time_of_day) {
   input.HeldSource = std::string_view(source_bytes.get(), source_size);
   input.Key = key;
   input.TimeOfDay = static_cast<unsigned long long>(time_of_day);
+  // The last result goes first, not once this run has made its own: both
+  // at once would not fit in memory for a large report.
+  result = MemoryResult{};
   // The run takes the input's map files over: the next run sets them anew.
   result = ConvertInMemory(std::move(input));
   input = MemoryInput{};
@@ -115,6 +122,13 @@ EMSCRIPTEN_KEEPALIVE int ReadHeader(const char* data, std::size_t size) {
 }
 EMSCRIPTEN_KEEPALIVE const char* GetHeaderGame() { return header_game.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetHeaderTurn() { return header_turn; }
+
+// 1 when the bytes (a report's start will do) begin as a mail message saved
+// whole does, which a run reads with copies of its parts beside it: the page
+// takes a smaller one of those than of a report.
+EMSCRIPTEN_KEEPALIVE int LooksLikeMailMessage(const char* data, std::size_t size) {
+  return LooksLikeMail(std::string_view(data, size)) ? 1 : 0;
+}
 
 EMSCRIPTEN_KEEPALIVE int CountConsoleLines() { return static_cast<int>(result.Console.size()); }
 EMSCRIPTEN_KEEPALIVE const char* GetConsoleLine(int index) {
