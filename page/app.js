@@ -229,6 +229,21 @@ function converterWorker() {
     return whole === null ? { unreadable: true } : { header: headerOf(module, whole) };
   }
 
+  // The order in which reports of these headers (game and turn, or null)
+  // are converted: the places of the headers, as the command line's --each
+  // orders its reports.
+  function putInOrder(module, headers) {
+    module._ClearOrder();
+    for (const header of headers) {
+      const game = header === null ? new Uint8Array(0) : Uint8Array.from(header.game, (c) => c.charCodeAt(0));
+      const pointer = putBytes(module, game);
+      module._AddToOrder(pointer, game.length, header === null ? 0 : 1, header === null ? 0 : header.turn);
+      module._free(pointer);
+    }
+    module._PutInOrder();
+    return headers.map((_, k) => module._OrderedPlace(k));
+  }
+
   // The lines a run prints before it names its source: those of a run
   // whose source is missing, but for the last.
   function banner(module) {
@@ -248,6 +263,8 @@ function converterWorker() {
       if (reading !== null && (job.kind === 'load' || job.kind === 'banner')) await reading;
       if (job.kind === 'header') {
         self.postMessage({ id: job.id, result: await readHeader(module, job) });
+      } else if (job.kind === 'order') {
+        self.postMessage({ id: job.id, result: putInOrder(module, job.headers) });
       } else if (job.kind === 'load') {
         self.postMessage({ id: job.id, result: await load(module, job) });
       } else if (job.kind === 'banner') {
@@ -999,14 +1016,16 @@ async function convertReports() {
         return;
       }
     }
-    const rank = ({ header }) => (header === null ? Infinity : header.turn === 0 ? -Infinity : header.turn);
-    entries.sort((a, b) => rank(a) - rank(b) || a.index - b.index);
+    // The games in the order of their first report, each game's turns lower
+    // first: the order of the command line's --each.
+    const order = await workerJob({ kind: 'order', headers: entries.map(({ header }) => header) });
+    const ordered = order.map((place) => entries[place]);
 
     const target = $('target-name').value;
     const targetName = target === '' || files.length > 1 ? null : target;
     const stoppedGames = new Map();  // game -> the file that stopped it
     const runs = [];
-    for (const { file, header } of entries) {
+    for (const { file, header } of ordered) {
       const game = header ? header.game : null;
       let run;
       if (game !== null && stoppedGames.has(game)) {

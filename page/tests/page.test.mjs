@@ -183,7 +183,9 @@ before(async () => {
   };
   cli.batch = { files: batch, dropped: ['beta-2.rep', 'alpha-1.rep', 'beta-0.rep', 'alpha-2.rep', 'beta-1.rep', 'alpha-0.rep'] };
   const batchDir = freshDir('batch', batch);
-  cli.batch.runs = ['beta-0.rep', 'alpha-0.rep', 'alpha-1.rep', 'beta-1.rep', 'alpha-2.rep'].map((file) => {
+  // The order of --each: the games in the order of their first report
+  // (Beta's beta-2 before Alpha's alpha-1), each game's turns lower first.
+  cli.batch.runs = ['beta-0.rep', 'beta-1.rep', 'alpha-0.rep', 'alpha-1.rep', 'alpha-2.rep'].map((file) => {
     const run = runProgram(batchDir, [file]);
     const target = run.status === 0 ? run.console.at(-1).replace('All done, result in ', '') : null;
     return { file, ...run, target, targetBytes: target && fs.readFileSync(path.join(batchDir, target)) };
@@ -787,15 +789,16 @@ describe('the page as players use it', { timeout: 300000 }, () => {
       outcome: item.querySelector('.run-outcome').textContent,
       target: item.querySelector('.run-target')?.download ?? null,
     })));
-    const stop = runs[3];
+    const stop = runs[1];
+    const entry = (run) => ({
+      file: run.file,
+      outcome: `${run.status === 0 ? 'Done' : 'Not converted'}: ${run.console.at(-1)}`,
+      target: run.target,
+    });
     assert.deepEqual(listed, [
-      ...runs.slice(0, 4).map((run) => ({
-        file: run.file,
-        outcome: `${run.status === 0 ? 'Done' : 'Not converted'}: ${run.console.at(-1)}`,
-        target: run.target,
-      })),
+      ...runs.slice(0, 2).map(entry),
       { file: 'beta-2.rep', outcome: "Not converted: beta-1.rep stopped this game's later reports", target: null },
-      { file: 'alpha-2.rep', outcome: `Done: ${runs[4].console.at(-1)}`, target: runs[4].target },
+      ...runs.slice(2).map(entry),
     ]);
     const view = await shown(page);
     assert.equal(view.outcome,
@@ -809,7 +812,8 @@ describe('the page as players use it', { timeout: 300000 }, () => {
     assert.match(view.advice, /the stored map of Beta does not fit beta-1\.rep/);
     assert.equal(view.offered, null, 'the downloads are in the list only');
     assert.deepEqual(await page.$$eval('#runs li', (items) => items.map((item) => item.querySelector('details pre')?.textContent ?? null)),
-                     [...runs.slice(0, 4).map((run) => run.console.join('\n')), null, runs[4].console.join('\n')]);
+                     [...runs.slice(0, 2).map((run) => run.console.join('\n')), null,
+                      ...runs.slice(2).map((run) => run.console.join('\n'))]);
     const links = await page.$$('#runs .run-target');
     const converted = runs.filter((run) => run.target !== null);
     assert.equal(links.length, converted.length);

@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "convert/each.h"
 #include "convert/in_memory.h"
 #include "text/mail_message.h"
 #include "text/source_forms.h"
@@ -34,6 +36,10 @@ std::unique_ptr<char[]> source_bytes;
 std::size_t source_size = 0;
 std::string header_game;
 int header_turn = 0;
+// The reports of several put in order, as the command line's --each orders
+// them: their games and turns as added, and the order made of them.
+std::vector<ReportKey> order_keys;
+std::vector<std::size_t> order;
 
 std::string Bytes(const char* data, std::size_t size) {
   return size == 0 ? std::string() : std::string(data, size);
@@ -122,6 +128,25 @@ EMSCRIPTEN_KEEPALIVE int ReadHeader(const char* data, std::size_t size) {
 }
 EMSCRIPTEN_KEEPALIVE const char* GetHeaderGame() { return header_game.c_str(); }
 EMSCRIPTEN_KEEPALIVE int GetHeaderTurn() { return header_turn; }
+
+// The order of several reports: cleared, each report's game (`size` bytes;
+// `known` 0 for a report with no header line, a game of its own) and turn
+// added in the order chosen, then put in order; OrderedPlace(k) is then the
+// place, among those added, of the report converted k-th (from 0).
+EMSCRIPTEN_KEEPALIVE void ClearOrder() {
+  order_keys.clear();
+  order.clear();
+}
+EMSCRIPTEN_KEEPALIVE void AddToOrder(const char* game, std::size_t size, int known, int turn) {
+  ReportKey key;
+  if (known) key.Game = Bytes(game, size);
+  key.Turn = static_cast<std::int16_t>(turn);
+  order_keys.push_back(std::move(key));
+}
+EMSCRIPTEN_KEEPALIVE void PutInOrder() { order = OrderReports(order_keys); }
+EMSCRIPTEN_KEEPALIVE int OrderedPlace(int k) {
+  return static_cast<int>(order[static_cast<std::size_t>(k)]);
+}
 
 // 1 when the bytes (a report's start will do) begin as a mail message saved
 // whole does, which a run reads with copies of its parts beside it: the page
