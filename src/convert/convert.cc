@@ -105,6 +105,11 @@ void ReadSource(Conversion& c, SourceReport& source) {
         FailWith(kStatusDataErr, "Source report " + c.SourceName +
                                      " is in UTF-16; save it in its original 8-bit form");
       }
+      if (prepared.Form == SourceForm::kMailbox) {
+        FailWith(kStatusUsage, "Source report " + c.SourceName + " is a mailbox of " +
+                                   IntText(static_cast<std::int32_t>(prepared.Reports)) +
+                                   " turn reports; convert them with --each");
+      }
       HostBlocks blocks(c.Io);
       if (prepared.Bytes) {
         bytes = ByteBlock();  // the source's own bytes are not read again

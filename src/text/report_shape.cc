@@ -6,8 +6,10 @@
 
 namespace orv {
 
-ReportShape FindReportShape(std::string_view bytes) {
-  LineReader reader(bytes);
+namespace {
+
+template <typename Reader>
+ReportShape ShapeOfLines(Reader& reader) {
   std::string_view line;
   for (;;) {
     if (!reader.Next(line) || reader.AtEnd()) return ReportShape::kNoHeader;
@@ -17,6 +19,19 @@ ReportShape FindReportShape(std::string_view bytes) {
     if (BlankFreeStartsWith(line, "StatusofPlayers")) return ReportShape::kHeaderAndStatus;
   }
   return ReportShape::kHeaderOnly;
+}
+
+}  // namespace
+
+ReportShape FindReportShape(std::string_view bytes) {
+  LineReader reader(bytes);
+  return ShapeOfLines(reader);
+}
+
+ReportShape FindReportShape(std::string_view bytes, LineEndForm form) {
+  if (form == LineEndForm::kAsItStands) return FindReportShape(bytes);
+  MendedLineReader reader(bytes, form);
+  return ShapeOfLines(reader);
 }
 
 }  // namespace orv

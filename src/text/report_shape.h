@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "text/line_ends.h"
+
 namespace orv {
 
 enum class ReportShape {
@@ -20,5 +22,11 @@ enum class ReportShape {
 // What the bytes hold. One pass over them at most; a report whose header
 // stands on its first line is read up to its status title.
 ReportShape FindReportShape(std::string_view bytes);
+
+// What the bytes hold once their line ends are mended in the form given
+// (line_ends.h), told without mending them.
+// Example: ("Orvane game Alpha turn 1 Report for Humans\nStatus of Players\nx",
+// kEveryLineEnd) -> kHeaderAndStatus.
+ReportShape FindReportShape(std::string_view bytes, LineEndForm form);
 
 }  // namespace orv

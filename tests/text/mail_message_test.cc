@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 // The smallest report: its header line, its status title, and a line after.
 constexpr char kReport[] =
     "Orvane game Alpha turn 1 Report for Humans\r\n\t\tStatus of Players\r\nend\r\n";
+
+// The report's bytes, "UTF-16" for a part in UTF-16, or nothing.
+std::optional<std::string> Report(std::string_view message) {
+  std::optional<MailReport> found = FindReportInMail(message);
+  if (!found) return std::nullopt;
+  return found->Utf16 ? "UTF-16" : found->Bytes;
+}
 
 TEST(LooksLikeMail, FirstLineIsAFieldOrFrom) {
   struct Case {
@@ -83,9 +91,9 @@ TEST(FindReportInMail, ReadsHeaderFieldsAsMailDoes) {
       // A mailbox's "From " line is passed over; the header ends at a line
       // that is neither a field nor a folded one.
       {"From a@b Fri Dec 25 10:00:00 2026\r\nSubject: x\r\n" + report, report},
-      // Lone CRs end lines as well.
+      // Lone CRs end lines as well, and become CR LF.
       {"Subject: x\r\rOrvane game Alpha turn 1 Report for Humans\r\t\tStatus of Players\rend\r",
-       "Orvane game Alpha turn 1 Report for Humans\r\t\tStatus of Players\rend\r"},
+       report},
       // Folded fields, names and values without case.
       {"CONTENT-type: Text/Plain;\r\n charset=x\r\nContent-Transfer-Encoding:\r\n\tBASE64 \r\n\r\n"
        "T3J2YW5lIGdhbWUgQWxwaGEgdHVybiAxIFJlcG9ydCBmb3IgSHVtYW5zDQoJCVN0YXR1cyBvZiBQ\r\n"
@@ -101,7 +109,7 @@ TEST(FindReportInMail, ReadsHeaderFieldsAsMailDoes) {
        report},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindReportInMail(c.message), c.want) << testing::PrintToString(c.message);
+    EXPECT_EQ(Report(c.message), c.want) << testing::PrintToString(c.message);
   }
 }
 
@@ -149,7 +157,7 @@ TEST(FindReportInMail, SplitsMultipartBodiesAtBoundaryLines) {
        report},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindReportInMail(c.message), c.want) << testing::PrintToString(c.message);
+    EXPECT_EQ(Report(c.message), c.want) << testing::PrintToString(c.message);
   }
 }
 
@@ -163,11 +171,11 @@ TEST(FindReportInMail, ChoosesTheFirstWholeReport) {
   };
   // The note repeats the header line and has no status title: the report
   // after it is the one; of two reports, the first.
-  EXPECT_EQ(FindReportInMail(mail(note, kReport, other)), kReport);
-  EXPECT_EQ(FindReportInMail(mail("hello\r\n", other, kReport)), other);
+  EXPECT_EQ(Report(mail(note, kReport, other)), kReport);
+  EXPECT_EQ(Report(mail("hello\r\n", other, kReport)), other);
   // No part is a whole report: the first part with a header line.
-  EXPECT_EQ(FindReportInMail(mail("hello\r\n", note, note + "x\r\n")), note);
-  EXPECT_EQ(FindReportInMail(mail("a\r\n", "b\r\n", "c\r\n")), std::nullopt);
+  EXPECT_EQ(Report(mail("hello\r\n", note, note + "x\r\n")), note);
+  EXPECT_EQ(Report(mail("a\r\n", "b\r\n", "c\r\n")), std::nullopt);
 }
 
 // A forwarded message that came quoted-printable or base64, though it
@@ -178,7 +186,7 @@ TEST(FindReportInMail, EncodedForwardedMessageIsDecoded) {
       "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n"
       "T3J2YW5lIGdhbWUgQWxwaGEgdHVybiAxIFJlcG9ydCBmb3IgSHVtYW5zDQoJCVN0YXR1cyBvZiBQ=\r\n"
       "bGF5ZXJzDQplbmQNCg=3D=3D\r\n";
-  EXPECT_EQ(FindReportInMail(message), kReport);
+  EXPECT_EQ(Report(message), kReport);
 }
 
 // Nesting deeper than the limit makes a leaf of the part at the limit, so
@@ -187,7 +195,7 @@ TEST(FindReportInMail, DeepNestingEndsAtTheLimit) {
   std::string message;
   for (int k = 0; k < 100000; ++k) message += "Content-Type: message/rfc822\r\n\r\n";
   message += kReport;
-  const std::optional<std::string> found = FindReportInMail(message);
+  const std::optional<std::string> found = Report(message);
   ASSERT_TRUE(found.has_value());
   // The leaf at the limit holds the rest of the nesting, then the report.
   EXPECT_EQ(found->size(),
@@ -199,7 +207,7 @@ TEST(FindReportInMail, DeepNestingEndsAtTheLimit) {
   std::string parts = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int k = 0; k < 200000; ++k) parts += "--b\r\n";
   parts += "--b\r\n\r\n" + std::string(kReport) + "\r\n";
-  EXPECT_EQ(FindReportInMail(parts), kReport);
+  EXPECT_EQ(Report(parts), kReport);
 }
 
 }  // namespace
