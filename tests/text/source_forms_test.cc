@@ -27,6 +27,7 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
   struct Case {
     const char* file;
     SourceForm form;
+    const char* original = "turn1.rep";  // in examples/, or else in the forms
   } cases[] = {
       {"lf.rep", SourceForm::kText},
       {"crcrlf.rep", SourceForm::kText},
@@ -39,10 +40,22 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
       {"mail_forwarded.eml", SourceForm::kMailPart},
       {"mail_cover_note.eml", SourceForm::kMailPart},  // the note repeats the header line
       {"mail_lf.eml", SourceForm::kMailPart},
+      // Its broadcast lines "From RACE: ..." quoted ">From RACE: ...".
+      {"mbox_quoted.mbox", SourceForm::kMailPart, "from_lines.rep"},
+      // Messages before and after the report that hold none.
+      {"mbox_chatter.mbox", SourceForm::kMailPart},
+      {"flowed.eml", SourceForm::kMailPart},
+      {"flowed_delsp.eml", SourceForm::kMailPart},
+      {"flowed_base64.eml", SourceForm::kMailPart},
+      {"mail_bare_lf.eml", SourceForm::kMailPart},
+      {"mail_crcrlf_qp.eml", SourceForm::kMailPart},
   };
-  const std::string want = Turn1();
+  const std::string turn1 = Turn1();
   for (const Case& c : cases) {
     const std::string source = ReadAll(fs::path(ORV_TEXT_FORMS) / c.file);
+    const std::string want = std::string_view(c.original) == "turn1.rep"
+                                 ? turn1
+                                 : ReadAll(fs::path(ORV_TEXT_FORMS) / c.original);
     const PreparedSource prepared = PrepareSource(source);
     EXPECT_EQ(prepared.Form, c.form) << c.file;
     ASSERT_TRUE(prepared.Bytes.has_value()) << c.file;
@@ -54,8 +67,9 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
 // The page and the library learn a report's game from this before the run:
 // every form must name the game the run will name.
 TEST(ReadReportHeader, EveryFormGivesTheRunsGameRaceAndTurn) {
-  for (const char* file : {"lf.rep", "crcrlf.rep", "mark_lf.rep", "mail_qp.eml", "mail_base64.eml",
-                           "mail_nested.eml", "mail_cover_note.eml"}) {
+  for (const char* file :
+       {"lf.rep", "crcrlf.rep", "mark_lf.rep", "mail_qp.eml", "mail_base64.eml", "mail_nested.eml",
+        "mail_cover_note.eml", "mbox_chatter.mbox", "flowed_delsp.eml"}) {
     const std::optional<ReportHeader> header =
         ReadReportHeader(ReadAll(fs::path(ORV_TEXT_FORMS) / file));
     ASSERT_TRUE(header.has_value()) << file;
