@@ -113,6 +113,10 @@ void ReadSource(Conversion& c, SourceReport& source) {
       HostBlocks blocks(c.Io);
       if (prepared.Bytes) {
         bytes = ByteBlock();  // the source's own bytes are not read again
+        // A report taken out of a larger mail message keeps no room it does not use.
+        if (prepared.Bytes->capacity() / 2 > prepared.Bytes->size()) {
+          prepared.Bytes->shrink_to_fit();
+        }
         source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
       } else {
         source.Load(std::move(bytes), &blocks);

@@ -75,10 +75,15 @@ PreparedSource PrepareSource(std::string_view source) {
 }
 
 bool IsSourceReport(std::string_view bytes) {
-  const PreparedSource prepared = PrepareSource(bytes);
-  if (prepared.Form == SourceForm::kUtf16 || prepared.Form == SourceForm::kMailbox) return true;
-  return FindReportShape(prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes) !=
-         ReportShape::kNoHeader;
+  if (IsUtf16(bytes)) return true;
+  const std::string_view text = WithoutUtf8Mark(bytes);
+  // A report taken from mail holds a header line; a UTF-16 part or a
+  // mailbox of reports holds a player's reports.
+  if ((IsMailbox(text) || LooksLikeMail(text)) && PrepareSource(bytes).Form != SourceForm::kText) {
+    return true;
+  }
+  // Any other file is looked at without mending a copy of it: it may be large.
+  return FindReportShape(text, FindLineEndForm(text)) != ReportShape::kNoHeader;
 }
 
 std::optional<ReportHeader> ReadReportHeader(std::string_view source) {

@@ -273,7 +273,8 @@ TEST(FindReportInMail, UnflowsFlowedTextAndMakesLineEndsCrLf) {
        "Orvane game Alpha turn 1 Rep \r\nort for Humans\r\n\t\tStatus of Players\r\nend\r\n",
        report},
       {"Content-Type: text/plain; format=flowed\r\nContent-Transfer-Encoding: quoted-printable"
-       "\r\n\r\nOrvane game Alpha turn 1 =\r\n=20Report for Humans\r\n\t\tStatus of Players\r\nend\r\n",
+       "\r\n\r\nOrvane game Alpha turn 1 =\r\n=20Report for Humans\r\n\t\tStatus of "
+       "Players\r\nend\r\n",
        "Orvane game Alpha turn 1  Report for Humans\r\n\t\tStatus of Players\r\nend\r\n"},
       // Not flowed (another format, another type, no parameter): the
       // header line stays cut in two.

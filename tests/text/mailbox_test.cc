@@ -25,7 +25,8 @@ TEST(SplitMailbox, MessagesBeginAfterFromLinesThatFollowAnEmptyLine) {
       {"From a\r\nA\r\n\r\nFrom b\rB\r\rFrom c\r\n", Messages{"A\r\n", "B\r", ""}},
       // "From " after a line that is not empty, or not at a line's start,
       // splits nothing; nor does a line "From" without its blank.
-      {"From a\nA\nFrom b\n x\n\n From c\n\nFrom\n", Messages{"A\nFrom b\n x\n\n From c\n\nFrom\n"}},
+      {"From a\nA\nFrom b\n x\n\n From c\n\nFrom\n",
+       Messages{"A\nFrom b\n x\n\n From c\n\nFrom\n"}},
       // A line of blanks is not empty.
       {"From a\nA\n \nFrom b\n", Messages{"A\n \nFrom b\n"}},
       // A message of nothing: the empty line after its "From " line is the separator's.

@@ -81,8 +81,19 @@ TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {
 // A mail part's text is looked at before its line ends are mended, and
 // mended in place when it is kept: both must agree with the mended copy.
 TEST(FindReportShape, OfBytesToMendAgreesWithTheMendedCopy) {
-  const std::string pieces[] = {"\r", "\n", "\r\r\n", "\r\n", "\x1A", " ", "Orvane", "Report",
-                                "x",  "Status", "of", "Players", std::string(120, 'y')};
+  const std::string pieces[] = {"\r",
+                                "\n",
+                                "\r\r\n",
+                                "\r\n",
+                                "\x1A",
+                                " ",
+                                "Orvane",
+                                "Report",
+                                "x",
+                                "Status",
+                                "of",
+                                "Players",
+                                std::string(120, 'y')};
   std::mt19937 random(23);
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;

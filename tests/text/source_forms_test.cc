@@ -236,8 +236,8 @@ TEST(FindReportsInMailbox, CountsTheMessagesThatHoldAReport) {
   // A message whose report part is in UTF-16 holds one, refused as UTF-16.
   std::string utf16 = "\xFF\xFE";
   for (char c : crlf) utf16 += std::string{c, '\0'};
-  const std::string mailbox_utf16 = "From a\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\n" +
-                                    utf16 + "\n--b--\n";
+  const std::string mailbox_utf16 =
+      "From a\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\n" + utf16 + "\n--b--\n";
   found = FindReportsInMailbox(mailbox_utf16);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].Form, SourceForm::kUtf16);
