@@ -324,7 +324,9 @@ bool IsKnownEnding(int status, std::string_view line) {
     case 201:
       return line == FailText(status);
     case 64:
-      return line.starts_with("Target report would overwrite ");
+      return line.starts_with("Target report would overwrite ") ||
+             (line.starts_with("Source report ") &&
+              line.ends_with(" turn reports; convert them with --each"));
     case 65:
       return line.starts_with("Unsafe file name in report header: ") ||
              (line.starts_with("Source report ") &&
@@ -384,6 +386,10 @@ Outcome RunOnce(const Input& in, std::size_t limit) {
 
   CHECK(status == 0 || IsKnownEnding(status, memory.Console.back()),
         "a failed run's status and console line are not one of the program's endings");
+  if (memory.Console.back().ends_with(" turn reports; convert them with --each")) {
+    CHECK(host.TargetsCreated == 0 && host.MapWrites.empty(),
+          "a mailbox of several reports was refused after a file was written");
+  }
 
   if (host.TargetsCreated != 0) {
     CHECK(WholeLines(memory.Files[host.TargetName]),

@@ -89,5 +89,9 @@ map=$(cd "$dir" && ls -1 ./*.map 2>/dev/null | head -n 1 || true)
 [ -n "$map" ] && map=$dir/${map#./}
 seed "$dir/turn1.rep" "$map" 1 ""
 seed "$dir/turn1.rep" "" 0 ""
+# Turn 1 in mail's forms (mailboxes, format=flowed), with the map of turn 0.
+for form in mbox_quoted.mbox mbox_chatter.mbox flowed.eml flowed_delsp.eml flowed_base64.eml; do
+  seed "$root/tests/text/forms/$form" "$map" 1 ""
+done
 
 echo "make_corpus.sh: $count seeds in $corpus"

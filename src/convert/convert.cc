@@ -120,8 +120,17 @@ void ReadSource(Conversion& c, SourceReport& source) {
         FailWith(kStatusDataErr, "Source report " + c.SourceName +
                                      " is in UTF-16; save it in its original 8-bit form");
       }
+      if (prepared.Form == SourceForm::kMailbox) {
+        FailWith(kStatusUsage, "Source report " + c.SourceName + " is a mailbox of " +
+                                   IntText(static_cast<std::int32_t>(prepared.Reports)) +
+                                   " turn reports; convert them with --each");
+      }
       if (prepared.Bytes) {
         bytes = ByteBlock();  // the source's own bytes are not read again
+        // A report taken out of a larger mail message keeps no room it does not use.
+        if (prepared.Bytes->capacity() / 2 > prepared.Bytes->size()) {
+          prepared.Bytes->shrink_to_fit();
+        }
         source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
       } else {
         source.Load(std::move(bytes), &blocks);

@@ -7,8 +7,9 @@ namespace orv {
 namespace {
 
 // How much of an existing target is read to tell whether it is a player's
-// report: a header line stands near the start of one.
-constexpr std::size_t kTargetLookBytes = std::size_t{64} << 20;
+// report: as much as a source may hold, since a mail message may carry
+// attachments of any size before the report.
+constexpr std::size_t kTargetLookBytes = std::size_t{1} << 30;
 
 }  // namespace
 

@@ -81,12 +81,13 @@ struct Entity {
   std::string_view Body;
 };
 
-// Reads the header fields of a message (`message`: a first line beginning
-// "From " is passed over) or of a part. The first of each field counts.
-Entity ReadEntity(std::string_view e, bool message) {
+// Reads the header fields of a message or of a part; with `from_line`, a
+// first line beginning "From " is passed over. The first of each field
+// counts.
+Entity ReadEntity(std::string_view e, bool from_line) {
   Entity entity;
   std::size_t pos = 0;
-  if (message && e.starts_with("From ")) pos = LineAt(e, 0).Next;
+  if (from_line && e.starts_with("From ")) pos = LineAt(e, 0).Next;
   std::string* folding = nullptr;  // the value a folded line joins
   while (pos < e.size()) {
     const MailLine l = LineAt(e, pos);
@@ -123,6 +124,8 @@ Entity ReadEntity(std::string_view e, bool message) {
 struct ContentType {
   std::string Type;      // "type/subtype" in lower case
   std::string Boundary;  // as it stands, its quotes taken off
+  bool Flowed = false;   // format=flowed
+  bool DelSp = false;    // delsp=yes
 };
 
 // "multipart/mixed; boundary=\"b 1\"" -> type "multipart/mixed", boundary "b 1".
@@ -130,13 +133,14 @@ ContentType ParseContentType(std::string_view v) {
   ContentType ct;
   std::size_t pos = v.find(';');
   ct.Type = Folded(v.substr(0, pos));
-  bool have_boundary = false;
+  bool have_boundary = false, have_format = false, have_delsp = false;
   const std::size_t n = v.size();
   while (pos < n) {
     ++pos;  // the ";"
     const std::size_t name_begin = pos;
     while (pos < n && v[pos] != '=' && v[pos] != ';') ++pos;
-    const bool is_boundary = EqualsFolded(v.substr(name_begin, pos - name_begin), "boundary");
+    const std::string_view name = v.substr(name_begin, pos - name_begin);
+    const bool is_boundary = EqualsFolded(name, "boundary");
     if (pos >= n || v[pos] == ';') continue;  // a parameter without a value
     ++pos;                                    // the "="
     while (pos < n && IsBlankOrTab(v[pos])) ++pos;
@@ -155,6 +159,12 @@ ContentType ParseContentType(std::string_view v) {
     if (is_boundary && !have_boundary) {
       have_boundary = true;
       ct.Boundary = std::move(value);
+    } else if (!have_format && EqualsFolded(name, "format")) {
+      have_format = true;
+      ct.Flowed = EqualsFolded(value, "flowed");
+    } else if (!have_delsp && EqualsFolded(name, "delsp")) {
+      have_delsp = true;
+      ct.DelSp = EqualsFolded(value, "yes");
     }
   }
   return ct;
@@ -206,58 +216,142 @@ bool SplitMultipart(std::string_view body, std::string_view boundary, bool& stop
   return seen;
 }
 
-// The body decoded by the part's Content-Transfer-Encoding, in `storage`
-// when it had to be decoded.
-std::string_view DecodedBody(const Entity& entity, std::string& storage) {
-  if (EqualsFolded(entity.Encoding, "quoted-printable")) {
-    storage = DecodeQuotedPrintable(entity.Body);
-    return storage;
+enum class Transfer { kAsItStands, kQuotedPrintable, kBase64 };
+
+Transfer TransferOf(const Entity& entity) {
+  if (EqualsFolded(entity.Encoding, "quoted-printable")) return Transfer::kQuotedPrintable;
+  if (EqualsFolded(entity.Encoding, "base64")) return Transfer::kBase64;
+  return Transfer::kAsItStands;
+}
+
+std::size_t DecodeQuotedPrintableTo(std::string_view text, char* out);
+std::size_t DecodeBase64To(std::string_view text, char* out);
+
+// Bytes of the message or of its copy: `Owner`, when not null, is the copy
+// that holds them, in which they may be changed.
+struct Span {
+  std::string_view Bytes;
+  std::string* Owner = nullptr;
+
+  char* Data() const { return Owner->data() + (Bytes.data() - Owner->data()); }
+  std::size_t Offset() const { return static_cast<std::size_t>(Bytes.data() - Owner->data()); }
+};
+
+// Room for a copy of `bytes` and for the CR that each of its line ends may
+// gain: a part decoded in the copy, quoted-printable or as it stands, never
+// needs more once its line ends are CR LF (an "=0A" is three bytes).
+std::size_t RoomFor(std::string_view bytes) {
+  std::size_t line_ends = 0;
+  for (char c : bytes) line_ends += c == '\r' || c == '\n';
+  return bytes.size() + line_ends;
+}
+
+// The bytes decoded by the transfer encoding: where they stand when they lie
+// in a copy (decoding never makes them longer), else in `fresh`, a copy made
+// for them.
+Span Decoded(Transfer transfer, Span in, std::string& fresh) {
+  if (transfer == Transfer::kAsItStands) return in;
+  char* out;
+  if (in.Owner) {
+    out = in.Data();
+  } else {
+    fresh.reserve(RoomFor(in.Bytes));
+    fresh.resize(in.Bytes.size());
+    out = fresh.data();
   }
-  if (EqualsFolded(entity.Encoding, "base64")) {
-    storage = DecodeBase64(entity.Body);
-    return storage;
+  const std::size_t size = transfer == Transfer::kQuotedPrintable
+                               ? DecodeQuotedPrintableTo(in.Bytes, out)
+                               : DecodeBase64To(in.Bytes, out);
+  if (in.Owner) return {std::string_view(out, size), in.Owner};
+  fresh.resize(size);
+  return {fresh, &fresh};
+}
+
+// True when the UTF-16 text's first 64 KiB, each character below 256 read
+// as that byte (and any other as "?"), hold a header line.
+bool HoldsUtf16Report(std::string_view bytes) {
+  constexpr std::size_t kLook = std::size_t{64} << 10;
+  bool little_end = bytes.size() >= 2 && bytes[1] == '\0';
+  std::size_t i = 0;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    little_end = bytes[0] == '\xFF';
+    i = 2;
   }
-  return entity.Body;
+  std::string narrow;
+  for (; i + 1 < bytes.size() && narrow.size() < kLook; i += 2) {
+    const unsigned char first = static_cast<unsigned char>(bytes[i]);
+    const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = little_end ? first | second << 8 : second | first << 8;
+    narrow += unit < 256 ? static_cast<char>(unit) : '?';
+  }
+  return FindReportShape(narrow, LineEndForm::kEveryLineEnd) != ReportShape::kNoHeader;
 }
 
 // Goes through the leaf parts in document order for the report.
 class ReportSearch {
  public:
   // True when the search is over: a leaf holds the whole report.
-  bool Visit(std::string_view e, bool message, int depth) {
-    const Entity entity = ReadEntity(e, message);
+  bool Visit(Span e, bool from_line, int depth) {
+    const Entity entity = ReadEntity(e.Bytes, from_line);
+    const ContentType ct = ParseContentType(entity.ContentType);
     if (depth < kMaxMailDepth) {
-      const ContentType ct = ParseContentType(entity.ContentType);
       if (ct.Type.starts_with("multipart/") && !ct.Boundary.empty()) {
         bool stopped = false;
-        if (SplitMultipart(entity.Body, ct.Boundary, stopped,
-                           [&](std::string_view part) { return Visit(part, false, depth + 1); })) {
+        if (SplitMultipart(entity.Body, ct.Boundary, stopped, [&](std::string_view part) {
+              return Visit({part, e.Owner}, false, depth + 1);
+            })) {
           return stopped;
         }
       } else if (ct.Type == "message/rfc822") {
-        std::string storage;
-        return Visit(DecodedBody(entity, storage), true, depth + 1);
+        std::string fresh;
+        return Visit(Decoded(TransferOf(entity), {entity.Body, e.Owner}, fresh), true, depth + 1);
       }
     }
-    return VisitLeaf(entity);
+    return VisitLeaf(entity, ct, e.Owner);
   }
 
-  std::optional<std::string> Result() {
-    return whole_ ? std::move(whole_) : std::move(header_only_);
+  std::optional<MailReport> Result() {
+    if (whole_) return MailReport{false, std::move(*whole_)};
+    if (header_only_) return MailReport{false, std::move(*header_only_)};
+    if (utf16_) return MailReport{true, std::string()};
+    return std::nullopt;
   }
 
  private:
-  bool VisitLeaf(const Entity& entity) {
-    std::string storage;
-    const std::string_view text = WithoutUtf8Mark(DecodedBody(entity, storage));
-    std::optional<std::string> mended = MendLineEnds(text);
-    const std::string_view report = mended ? std::string_view(*mended) : text;
-    switch (FindReportShape(report)) {
+  bool VisitLeaf(const Entity& entity, const ContentType& ct, std::string* owner) {
+    const Transfer transfer = TransferOf(entity);
+    std::string fresh;
+    Span text = Decoded(transfer, {entity.Body, owner}, fresh);
+    if (IsUtf16(text.Bytes)) {
+      if (!utf16_) utf16_ = HoldsUtf16Report(text.Bytes);
+      return false;
+    }
+    text.Bytes = WithoutUtf8Mark(text.Bytes);
+    LineEndForm ends = FindLineEndForm(text.Bytes);
+    if (transfer != Transfer::kBase64 && ends != LineEndForm::kDoubledReturns) {
+      ends = LineEndForm::kEveryLineEnd;
+    }
+    if (ct.Flowed && ct.Type == "text/plain") {
+      if (!text.Owner) {
+        fresh.reserve(RoomFor(text.Bytes));
+        fresh.assign(text.Bytes);
+        text = {fresh, &fresh};
+      }
+      const std::size_t size =
+          UnflowText(*text.Owner, text.Offset(), text.Bytes.size(), ct.DelSp, ends);
+      text.Bytes = std::string_view(text.Data(), size);
+    }
+    switch (FindReportShape(text.Bytes, ends)) {
       case ReportShape::kHeaderAndStatus:
-        whole_ = mended ? std::move(*mended) : std::string(report);
+        if (text.Owner) {
+          MendInPlace(*text.Owner, text.Offset(), text.Bytes.size(), ends);
+          whole_ = std::move(*text.Owner);
+        } else {
+          whole_ = MendedCopy(text.Bytes, ends);
+        }
         return true;
       case ReportShape::kHeaderOnly:
-        if (!header_only_) header_only_ = mended ? std::move(*mended) : std::string(report);
+        if (!header_only_) header_only_ = MendedCopy(text.Bytes, ends);
         return false;
       case ReportShape::kNoHeader:
         return false;
@@ -267,6 +361,7 @@ class ReportSearch {
 
   std::optional<std::string> whole_;        // the first leaf with header and status
   std::optional<std::string> header_only_;  // the first leaf with a header line
+  bool utf16_ = false;                      // a leaf in UTF-16 with a header line
 };
 
 int Base64Value(char c) {
@@ -287,37 +382,40 @@ bool LooksLikeMail(std::string_view bytes) {
   return i > 0 && i < bytes.size() && bytes[i] == ':';
 }
 
-std::string DecodeQuotedPrintable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Decodes into `out`, which has room for `text` and may be where `text`
+// stands: no byte is written past the one read. Returns the bytes written.
+std::size_t DecodeQuotedPrintableTo(std::string_view text, char* out) {
+  const char* const data = text.data();
   const std::size_t n = text.size();
+  std::size_t w = 0;
   std::size_t i = 0;
   while (i < n) {
-    const void* eq = std::memchr(text.data() + i, '=', n - i);
-    const std::size_t at =
-        eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) : n;
-    out.append(text.data() + i, at - i);
+    const void* eq = std::memchr(data + i, '=', n - i);
+    const std::size_t at = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - data) : n;
+    if (at > i) std::memmove(out + w, data + i, at - i);
+    w += at - i;
     if (at == n) break;
     i = at + 1;
     if (i == n) break;  // a soft break at the very end
-    if (text[i] == '\n') {
+    if (data[i] == '\n') {
       ++i;
-    } else if (text[i] == '\r') {
+    } else if (data[i] == '\r') {
       ++i;
-      if (i < n && text[i] == '\n') ++i;
-    } else if (i + 1 < n && HexDigit(text[i]) >= 0 && HexDigit(text[i + 1]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
+      if (i < n && data[i] == '\n') ++i;
+    } else if (i + 1 < n && HexDigit(data[i]) >= 0 && HexDigit(data[i + 1]) >= 0) {
+      out[w++] = static_cast<char>(HexDigit(data[i]) * 16 + HexDigit(data[i + 1]));
       i += 2;
     } else {
-      out += '=';
+      out[w++] = '=';
     }
   }
-  return out;
+  return w;
 }
 
-std::string DecodeBase64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 3);
+std::size_t DecodeBase64To(std::string_view text, char* out) {
+  std::size_t w = 0;
   std::uint32_t bits = 0;
   int count = 0;  // characters of the group read so far
   int pads = 0;   // "=" that follow them
@@ -330,25 +428,92 @@ std::string DecodeBase64(std::string_view text) {
     if (v < 0 || pads > 0) continue;
     bits = bits << 6 | static_cast<std::uint32_t>(v);
     if (++count == 4) {
-      out += static_cast<char>(bits >> 16 & 0xFF);
-      out += static_cast<char>(bits >> 8 & 0xFF);
-      out += static_cast<char>(bits & 0xFF);
+      out[w++] = static_cast<char>(bits >> 16 & 0xFF);
+      out[w++] = static_cast<char>(bits >> 8 & 0xFF);
+      out[w++] = static_cast<char>(bits & 0xFF);
       bits = 0;
       count = 0;
     }
   }
-  if (count == 2) out += static_cast<char>(bits >> 4 & 0xFF);
+  if (count == 2) out[w++] = static_cast<char>(bits >> 4 & 0xFF);
   if (count == 3) {
-    out += static_cast<char>(bits >> 10 & 0xFF);
-    out += static_cast<char>(bits >> 2 & 0xFF);
+    out[w++] = static_cast<char>(bits >> 10 & 0xFF);
+    out[w++] = static_cast<char>(bits >> 2 & 0xFF);
   }
+  return w;
+}
+
+}  // namespace
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out(text.size(), '\0');
+  out.resize(DecodeQuotedPrintableTo(text, out.data()));
   return out;
 }
 
-std::optional<std::string> FindReportInMail(std::string_view message) {
+std::string DecodeBase64(std::string_view text) {
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  out.resize(DecodeBase64To(text, out.data()));
+  return out;
+}
+
+std::optional<MailReport> FindReportInMail(std::string_view message) {
   ReportSearch search;
-  search.Visit(message, true, 0);
+  search.Visit({message, nullptr}, true, 0);
   return search.Result();
+}
+
+std::optional<MailReport> FindReportInMailboxMessage(std::string_view message, std::string* owner) {
+  ReportSearch search;
+  search.Visit({message, owner}, false, 0);
+  return search.Result();
+}
+
+std::size_t UnflowText(std::string& buffer, std::size_t begin, std::size_t size, bool del_sp,
+                       LineEndForm ends) {
+  char* const d = buffer.data();
+  const std::size_t end = begin + size;
+  std::size_t w = begin;
+  // The flowed line read last, whose line end (and blank, with `del_sp`) is
+  // held back until the next line tells whether it runs on.
+  bool pending = false;
+  char pending_end[3];
+  std::size_t pending_end_size = 0;
+  const auto put = [&](std::size_t from, std::size_t count) {
+    if (count > 0 && w != from) std::memmove(d + w, d + from, count);
+    w += count;
+  };
+  for (std::size_t pos = begin; pos < end;) {
+    std::size_t stop = pos;
+    std::size_t end_size = 0;
+    while (stop < end && (end_size = LineEndAt(d, stop, end, ends)) == 0) ++stop;
+    const std::size_t next = stop + end_size;
+    if (d[pos] == '>' && stop > pos) {
+      if (pending) {  // the flowed line before stays as it was
+        if (del_sp) d[w++] = ' ';
+        std::memcpy(d + w, pending_end, pending_end_size);
+        w += pending_end_size;
+        pending = false;
+      }
+      put(pos, next - pos);
+      pos = next;
+      continue;
+    }
+    pending = false;  // a flowed line before runs on into this one
+    std::size_t from = pos;
+    if (from < stop && d[from] == ' ') ++from;  // space-stuffing
+    const std::string_view line(d + from, stop - from);
+    if (line.ends_with(' ') && line != "-- ") {
+      put(from, line.size() - (del_sp ? 1 : 0));
+      std::memcpy(pending_end, d + stop, end_size);
+      pending_end_size = end_size;
+      pending = true;
+    } else {
+      put(from, next - from);
+    }
+    pos = next;
+  }
+  return w - begin;
 }
 
 }  // namespace orv

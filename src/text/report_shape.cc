@@ -8,8 +8,10 @@
 
 namespace orv {
 
-ReportShape FindReportShape(std::string_view bytes) {
-  LineReader reader(bytes);
+namespace {
+
+template <typename Reader>
+ReportShape ShapeOfLines(Reader& reader) {
   std::string_view line;
   for (;;) {
     if (!reader.Next(line) || reader.AtEnd()) return ReportShape::kNoHeader;
@@ -19,6 +21,19 @@ ReportShape FindReportShape(std::string_view bytes) {
     if (BlankFreeStartsWith(line, "StatusofPlayers")) return ReportShape::kHeaderAndStatus;
   }
   return ReportShape::kHeaderOnly;
+}
+
+}  // namespace
+
+ReportShape FindReportShape(std::string_view bytes) {
+  LineReader reader(bytes);
+  return ShapeOfLines(reader);
+}
+
+ReportShape FindReportShape(std::string_view bytes, LineEndForm form) {
+  if (form == LineEndForm::kAsItStands) return FindReportShape(bytes);
+  MendedLineReader reader(bytes, form);
+  return ShapeOfLines(reader);
 }
 
 bool IsConvertedReportStart(std::string_view first_line, std::string_view second_line) {

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "text/line_ends.h"
+
 namespace orv {
 
 enum class ReportShape {
@@ -34,5 +36,11 @@ inline constexpr std::string_view kConvertedSecondLine = "\t\tOrvane KVAR versio
 bool IsConvertedReportStart(std::string_view first_line, std::string_view second_line);
 // The same look at the first two lines of `bytes`, read as line_rule.h says.
 bool IsConvertedReport(std::string_view bytes);
+
+// What the bytes hold once their line ends are mended in the form given
+// (line_ends.h), told without mending them.
+// Example: ("Orvane game Alpha turn 1 Report for Humans\nStatus of Players\nx",
+// kEveryLineEnd) -> kHeaderAndStatus.
+ReportShape FindReportShape(std::string_view bytes, LineEndForm form);
 
 }  // namespace orv

@@ -40,3 +40,45 @@ H
 } > "$cases/forms_mail_base64_attachment/files/alpha.eml.lf"
 
 cp "$root/examples/turn0.rep" "$root/examples/turn1.rep" "$cases/forms_target_is_source_report/files/"
+
+# A mailbox (LF, as mail spools are): a chat message with a quoted "From "
+# line, the report's message, a reply quoting the report's first lines.
+mbox_message() {  # SUBJECT: a message holding the report as its 8-bit body
+  printf 'From server@example.org Fri Dec 25 10:00:00 2026\nFrom: server@example.org\n'
+  printf 'Subject: %s\nContent-Type: text/plain\n\n' "$1"
+  cat "$alpha_lf"
+  echo
+}
+{
+  printf 'From friend@example.org Thu Dec 24 09:00:00 2026\nSubject: soon\n\n'
+  printf '>From what I hear, turn 0 is out.\n\n'
+  mbox_message 'Alpha turn 0'
+  printf 'From friend@example.org Fri Dec 25 11:00:00 2026\nSubject: Re: Alpha turn 0\n\n'
+  printf '> Orvane game Alpha turn 0 Report for Humans\nGot it.\n\n'
+} > "$cases/forms_mailbox_chatter/files/alpha.mbox"
+{ mbox_message 'Alpha turn 0'; mbox_message 'Alpha turn 0 again'; } \
+  > "$cases/forms_mailbox_two_reports/files/alpha.mbox"
+{ printf 'From friend@example.org Thu Dec 24 09:00:00 2026\nSubject: hi\n\nhello\n\n'
+  mbox_message 'Alpha turn 0'; } > "$cases/forms_target_is_mailbox_report/files/old.mbox"
+
+# The report in UTF-16, attached base64 to a CR LF message.
+{
+  cat <<'H'
+From: friend@example.org
+Subject: Alpha turn 0
+MIME-Version: 1.0
+Content-Type: multipart/mixed; boundary=u
+
+--u
+Content-Type: text/plain
+
+Saved with Notepad, sorry.
+
+--u
+Content-Type: text/plain; charset=utf-16; name="alpha.rep"
+Content-Transfer-Encoding: base64
+
+H
+  { printf '\xFF\xFE'; crlf < "$alpha_lf" | iconv -f UTF-8 -t UTF-16LE; } | base64 -w 76
+  echo '--u--'
+} > "$cases/forms_mail_utf16_refused/files/alpha.eml.lf"

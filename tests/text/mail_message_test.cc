@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 // The smallest report: its header line, its status title, and a line after.
 constexpr char kReport[] =
     "Orvane game Alpha turn 1 Report for Humans\r\n\t\tStatus of Players\r\nend\r\n";
+
+// The report's bytes, "UTF-16" for a part in UTF-16, or nothing.
+std::optional<std::string> Report(std::string_view message) {
+  std::optional<MailReport> found = FindReportInMail(message);
+  if (!found) return std::nullopt;
+  return found->Utf16 ? "UTF-16" : found->Bytes;
+}
 
 TEST(LooksLikeMail, FirstLineIsAFieldOrFrom) {
   struct Case {
@@ -83,9 +91,9 @@ TEST(FindReportInMail, ReadsHeaderFieldsAsMailDoes) {
       // A mailbox's "From " line is passed over; the header ends at a line
       // that is neither a field nor a folded one.
       {"From a@b Fri Dec 25 10:00:00 2026\r\nSubject: x\r\n" + report, report},
-      // Lone CRs end lines as well.
+      // Lone CRs end lines as well, and become CR LF.
       {"Subject: x\r\rOrvane game Alpha turn 1 Report for Humans\r\t\tStatus of Players\rend\r",
-       "Orvane game Alpha turn 1 Report for Humans\r\t\tStatus of Players\rend\r"},
+       report},
       // Folded fields, names and values without case.
       {"CONTENT-type: Text/Plain;\r\n charset=x\r\nContent-Transfer-Encoding:\r\n\tBASE64 \r\n\r\n"
        "T3J2YW5lIGdhbWUgQWxwaGEgdHVybiAxIFJlcG9ydCBmb3IgSHVtYW5zDQoJCVN0YXR1cyBvZiBQ\r\n"
@@ -101,7 +109,7 @@ TEST(FindReportInMail, ReadsHeaderFieldsAsMailDoes) {
        report},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindReportInMail(c.message), c.want) << testing::PrintToString(c.message);
+    EXPECT_EQ(Report(c.message), c.want) << testing::PrintToString(c.message);
   }
 }
 
@@ -149,7 +157,7 @@ TEST(FindReportInMail, SplitsMultipartBodiesAtBoundaryLines) {
        report},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindReportInMail(c.message), c.want) << testing::PrintToString(c.message);
+    EXPECT_EQ(Report(c.message), c.want) << testing::PrintToString(c.message);
   }
 }
 
@@ -163,11 +171,11 @@ TEST(FindReportInMail, ChoosesTheFirstWholeReport) {
   };
   // The note repeats the header line and has no status title: the report
   // after it is the one; of two reports, the first.
-  EXPECT_EQ(FindReportInMail(mail(note, kReport, other)), kReport);
-  EXPECT_EQ(FindReportInMail(mail("hello\r\n", other, kReport)), other);
+  EXPECT_EQ(Report(mail(note, kReport, other)), kReport);
+  EXPECT_EQ(Report(mail("hello\r\n", other, kReport)), other);
   // No part is a whole report: the first part with a header line.
-  EXPECT_EQ(FindReportInMail(mail("hello\r\n", note, note + "x\r\n")), note);
-  EXPECT_EQ(FindReportInMail(mail("a\r\n", "b\r\n", "c\r\n")), std::nullopt);
+  EXPECT_EQ(Report(mail("hello\r\n", note, note + "x\r\n")), note);
+  EXPECT_EQ(Report(mail("a\r\n", "b\r\n", "c\r\n")), std::nullopt);
 }
 
 // A forwarded message that came quoted-printable or base64, though it
@@ -178,7 +186,7 @@ TEST(FindReportInMail, EncodedForwardedMessageIsDecoded) {
       "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n"
       "T3J2YW5lIGdhbWUgQWxwaGEgdHVybiAxIFJlcG9ydCBmb3IgSHVtYW5zDQoJCVN0YXR1cyBvZiBQ=\r\n"
       "bGF5ZXJzDQplbmQNCg=3D=3D\r\n";
-  EXPECT_EQ(FindReportInMail(message), kReport);
+  EXPECT_EQ(Report(message), kReport);
 }
 
 // Nesting deeper than the limit makes a leaf of the part at the limit, so
@@ -187,7 +195,7 @@ TEST(FindReportInMail, DeepNestingEndsAtTheLimit) {
   std::string message;
   for (int k = 0; k < 100000; ++k) message += "Content-Type: message/rfc822\r\n\r\n";
   message += kReport;
-  const std::optional<std::string> found = FindReportInMail(message);
+  const std::optional<std::string> found = Report(message);
   ASSERT_TRUE(found.has_value());
   // The leaf at the limit holds the rest of the nesting, then the report.
   EXPECT_EQ(found->size(),
@@ -199,7 +207,140 @@ TEST(FindReportInMail, DeepNestingEndsAtTheLimit) {
   std::string parts = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int k = 0; k < 200000; ++k) parts += "--b\r\n";
   parts += "--b\r\n\r\n" + std::string(kReport) + "\r\n";
-  EXPECT_EQ(FindReportInMail(parts), kReport);
+  EXPECT_EQ(Report(parts), kReport);
+}
+
+TEST(UnflowText, JoinsFlowedLinesAsRfc3676Says) {
+  struct Case {
+    const char* text;
+    bool del_sp;
+    const char* want;
+  } cases[] = {
+      {"a \r\nb\r\n", false, "a b\r\n"},
+      {"a \r\nb\r\n", true, "ab\r\n"},
+      {"a \r\nb \r\nc\r\n", true, "abc\r\n"},
+      // Space-stuffing: one leading blank goes, of every line not quoted.
+      {" From x\r\n  y\r\n >z\r\n", false, "From x\r\n y\r\n>z\r\n"},
+      // A line beginning ">" stays as it stands and ends the run-on: the
+      // flowed line before it keeps its blank, even with DelSp.
+      {"a \r\n> b \r\nc\r\n", true, "a \r\n> b \r\nc\r\n"},
+      {"a \r\n>\r\n", false, "a \r\n>\r\n"},
+      // The signature line does not run on; a flowed line runs on into it.
+      {"-- \r\nx\r\n", true, "-- \r\nx\r\n"},
+      {"a \r\n-- \r\n", true, "a-- \r\n"},
+      {" -- \r\nx\r\n", true, "-- \r\nx\r\n"},  // stuffed, then the signature line
+      // A flowed last line runs on into nothing.
+      {"a \r\n", false, "a "},
+      {"a \r\n", true, "a"},
+      {"a ", true, "a"},
+      // An empty line and a line of one (stuffed) blank are fixed lines.
+      {"a \r\n\r\n \r\nb\r\n", false, "a \r\n\r\nb\r\n"},
+      // Each line keeps its own line end.
+      {"a\nb \rc\r\nd", false, "a\nb c\r\nd"},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = std::string("xx") + c.text + "yy";
+    const std::size_t size = UnflowText(buffer, 2, std::string_view(c.text).size(), c.del_sp,
+                                        LineEndForm::kEveryLineEnd);
+    EXPECT_EQ(buffer.substr(2, size), c.want) << testing::PrintToString(c.text) << c.del_sp;
+    EXPECT_TRUE(buffer.ends_with("yy"));  // nothing written past the text
+  }
+  // Lines end as the form reads them: a lone LF of a file with CR LF line
+  // ends, or of CR CR LF ones, ends none.
+  std::string file = "a \nb \r\nc\r\n";
+  file.resize(UnflowText(file, 0, file.size(), true, LineEndForm::kAsItStands));
+  EXPECT_EQ(file, "a \nbc\r\n");
+  std::string doubled = "a \r\r\nb\r\r\n";
+  doubled.resize(UnflowText(doubled, 0, doubled.size(), true, LineEndForm::kDoubledReturns));
+  EXPECT_EQ(doubled, "ab\r\r\n");
+}
+
+// Where format=flowed applies (a text/plain leaf, the parameters in any
+// case, after the transfer decoding) and where the line ends of a part are
+// made CR LF (a part not sent base64).
+TEST(FindReportInMail, UnflowsFlowedTextAndMakesLineEndsCrLf) {
+  const std::string report = kReport;
+  const std::string flowed =
+      "Orvane game Alpha turn 1 \r\nReport for Humans\r\n\t\tStatus of Players\r\nend\r\n";
+  struct Case {
+    std::string message;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"Content-Type: text/plain; format=flowed\r\n\r\n" + flowed, report},
+      {"Content-Type: TEXT/PLAIN; FORMAT=\"Flowed\"; charset=x\r\n\r\n" + flowed, report},
+      {"Content-Type: text/plain; format=flowed; DelSp=YES\r\n\r\n"
+       "Orvane game Alpha turn 1 Rep \r\nort for Humans\r\n\t\tStatus of Players\r\nend\r\n",
+       report},
+      {"Content-Type: text/plain; format=flowed\r\nContent-Transfer-Encoding: quoted-printable"
+       "\r\n\r\nOrvane game Alpha turn 1 =\r\n=20Report for Humans\r\n\t\tStatus of "
+       "Players\r\nend\r\n",
+       "Orvane game Alpha turn 1  Report for Humans\r\n\t\tStatus of Players\r\nend\r\n"},
+      // Not flowed (another format, another type, no parameter): the
+      // header line stays cut in two.
+      {"Content-Type: text/plain; format=fixed\r\n\r\n" + flowed, std::nullopt},
+      {"Content-Type: text/html; format=flowed\r\n\r\n" + flowed, std::nullopt},
+      {"Subject: x\r\n\r\n" + flowed, std::nullopt},
+      // A part's line ends, any mixture, become CR LF: a bare LF at its end,
+      // lone CRs, LFs.
+      {"Subject: x\r\n\r\nOrvane game Alpha turn 1 Report for Humans\r\n\t\tStatus of "
+       "Players\rend\n",
+       report},
+      // Unless every LF follows two CRs: read back as a file's CR CR LF is.
+      {"Subject: x\r\n\r\nOrvane game Alpha turn 1 Report for Humans\r\r\n\t\tStatus of "
+       "Players\r\r\nend\r\r\n",
+       report},
+      {"Content-Transfer-Encoding: quoted-printable\r\n\r\nOrvane game Alpha turn 1 Report for "
+       "Humans=0D\n\t\tStatus of Players=0D\nend=0D\n",
+       report},
+      // A base64 part is a file's own bytes: a mixture stays.
+      {"Content-Transfer-Encoding: base64\r\n\r\n"
+       "T3J2YW5lIGdhbWUgQWxwaGEgdHVybiAxIFJlcG9ydCBmb3IgSHVtYW5zDQoJCVN0YXR1cyBvZiBQbGF5ZXJzCmVu"
+       "ZA0K\r\n",
+       "Orvane game Alpha turn 1 Report for Humans\r\n\t\tStatus of Players\nend\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Report(c.message), c.want) << testing::PrintToString(c.message);
+  }
+}
+
+// A report in UTF-16 inside a part is known as one, so that it is refused
+// as UTF-16; an 8-bit report in another part comes first.
+TEST(FindReportInMail, TellsAPartInUtf16) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string(kReport)) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string big_end;
+  for (char c : std::string(kReport)) {
+    big_end += '\0';
+    big_end += c;
+  }
+  const auto attached = [](const std::string& a, const std::string& b) {
+    return "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n" + a + "\r\n--b\r\n\r\n" +
+           b + "\r\n--b--\r\n";
+  };
+  EXPECT_EQ(Report(attached("hello", utf16)), "UTF-16");
+  EXPECT_EQ(Report(attached("hello", big_end)), "UTF-16");
+  EXPECT_EQ(Report(attached(utf16, kReport)), kReport);
+  std::string other = "\xFF\xFE";
+  for (char c : std::string("Hello\r\n")) other += std::string{c, '\0'};
+  EXPECT_EQ(Report(attached("hello", other)), std::nullopt);
+}
+
+// A message of a mailbox is read from its first line, which may begin
+// "From " once unquoted, and its report may take its copy's place.
+TEST(FindReportInMailboxMessage, ReadsTheFirstLineAsAnyOther) {
+  std::string message = std::string("From Zorgons: hi\r\n") + kReport;
+  EXPECT_EQ(Report(message), kReport);  // a saved message's "From " line is passed over
+  std::optional<MailReport> found = FindReportInMailboxMessage(message, nullptr);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->Bytes, message);
+  std::string owned = "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + message;
+  found = FindReportInMailboxMessage(owned, &owned);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->Bytes, message);
 }
 
 }  // namespace

@@ -103,5 +103,37 @@ TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {
   }
 }
 
+// A mail part's text is looked at before its line ends are mended, and
+// mended in place when it is kept: both must agree with the mended copy.
+TEST(FindReportShape, OfBytesToMendAgreesWithTheMendedCopy) {
+  const std::string pieces[] = {"\r",
+                                "\n",
+                                "\r\r\n",
+                                "\r\n",
+                                "\x1A",
+                                " ",
+                                "Orvane",
+                                "Report",
+                                "x",
+                                "Status",
+                                "of",
+                                "Players",
+                                std::string(120, 'y')};
+  std::mt19937 random(23);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) bytes += pieces[random() % std::size(pieces)];
+    for (LineEndForm form : {FindLineEndForm(bytes), LineEndForm::kEveryLineEnd}) {
+      const std::string mended = MendedCopy(bytes, form);
+      ASSERT_EQ(FindReportShape(bytes, form), ShapeAsTheRunReadsIt(mended))
+          << testing::PrintToString(bytes) << static_cast<int>(form);
+      std::string buffer = "zz" + bytes;
+      MendInPlace(buffer, 2, bytes.size(), form);
+      ASSERT_EQ(buffer, mended) << testing::PrintToString(bytes) << static_cast<int>(form);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

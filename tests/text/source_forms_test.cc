@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -27,6 +28,7 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
   struct Case {
     const char* file;
     SourceForm form;
+    const char* original = "turn1.rep";  // in examples/, or else in the forms
   } cases[] = {
       {"lf.rep", SourceForm::kText},
       {"crcrlf.rep", SourceForm::kText},
@@ -39,10 +41,22 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
       {"mail_forwarded.eml", SourceForm::kMailPart},
       {"mail_cover_note.eml", SourceForm::kMailPart},  // the note repeats the header line
       {"mail_lf.eml", SourceForm::kMailPart},
+      // Its broadcast lines "From RACE: ..." quoted ">From RACE: ...".
+      {"mbox_quoted.mbox", SourceForm::kMailPart, "from_lines.rep"},
+      // Messages before and after the report that hold none.
+      {"mbox_chatter.mbox", SourceForm::kMailPart},
+      {"flowed.eml", SourceForm::kMailPart},
+      {"flowed_delsp.eml", SourceForm::kMailPart},
+      {"flowed_base64.eml", SourceForm::kMailPart},
+      {"mail_bare_lf.eml", SourceForm::kMailPart},
+      {"mail_crcrlf_qp.eml", SourceForm::kMailPart},
   };
-  const std::string want = Turn1();
+  const std::string turn1 = Turn1();
   for (const Case& c : cases) {
     const std::string source = ReadAll(fs::path(ORV_TEXT_FORMS) / c.file);
+    const std::string want = std::string_view(c.original) == "turn1.rep"
+                                 ? turn1
+                                 : ReadAll(fs::path(ORV_TEXT_FORMS) / c.original);
     const PreparedSource prepared = PrepareSource(source);
     EXPECT_EQ(prepared.Form, c.form) << c.file;
     ASSERT_TRUE(prepared.Bytes.has_value()) << c.file;
@@ -54,8 +68,9 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
 // The page and the library learn a report's game from this before the run:
 // every form must name the game the run will name.
 TEST(ReadReportHeader, EveryFormGivesTheRunsGameRaceAndTurn) {
-  for (const char* file : {"lf.rep", "crcrlf.rep", "mark_lf.rep", "mail_qp.eml", "mail_base64.eml",
-                           "mail_nested.eml", "mail_cover_note.eml"}) {
+  for (const char* file :
+       {"lf.rep", "crcrlf.rep", "mark_lf.rep", "mail_qp.eml", "mail_base64.eml", "mail_nested.eml",
+        "mail_cover_note.eml", "mbox_chatter.mbox", "flowed_delsp.eml"}) {
     const std::optional<ReportHeader> header =
         ReadReportHeader(ReadAll(fs::path(ORV_TEXT_FORMS) / file));
     ASSERT_TRUE(header.has_value()) << file;
@@ -171,6 +186,62 @@ TEST(IsSourceReport, TellsReportsFromOtherFiles) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsSourceReport(c.bytes), c.report) << testing::PrintToString(c.bytes.substr(0, 60));
   }
+}
+
+// Which messages of a mailbox hold a report, and what a run then reads.
+TEST(FindReportsInMailbox, CountsTheMessagesThatHoldAReport) {
+  const std::string report =
+      "Orvane game Alpha turn 1 Report for Humans\n\t\tStatus of Players\nend\n";
+  const std::string crlf =
+      "Orvane game Alpha turn 1 Report for Humans\r\n\t\tStatus of Players\r\nend\r\n";
+  const std::string header_only = "Orvane game Beta turn 2 Report for Krells\nmore\n";
+  const std::string chat = "From a\nSubject: hi\n\nNo report.\n\n";
+  // A message without header fields is all body.
+  const std::string one = chat + "From b\n" + report + "\n" + chat;
+  std::vector<MailboxReport> found = FindReportsInMailbox("\xEF\xBB\xBF" + one);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Message, 2u);
+  EXPECT_EQ(found[0].Form, SourceForm::kMailPart);
+  EXPECT_EQ(found[0].Bytes, crlf);
+  PreparedSource prepared = PrepareSource(one);
+  EXPECT_EQ(prepared.Form, SourceForm::kMailPart);
+  EXPECT_EQ(prepared.Bytes, crlf);
+
+  // A header line without a status title holds a report too.
+  const std::string two = "From a\n\n" + header_only + "\n" + chat + "From c\n\n" + report;
+  found = FindReportsInMailbox(two);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].Message, 1u);
+  EXPECT_EQ(found[0].Bytes, "Orvane game Beta turn 2 Report for Krells\r\nmore\r\n");
+  EXPECT_EQ(found[1].Message, 3u);
+  prepared = PrepareSource(two);
+  EXPECT_EQ(prepared.Form, SourceForm::kMailbox);
+  EXPECT_EQ(prepared.Reports, 2u);
+  EXPECT_FALSE(prepared.Bytes.has_value());
+  EXPECT_TRUE(IsSourceReport(two));
+  EXPECT_FALSE(ReadReportHeader(two).has_value());
+
+  // None: the file is read as a plain one, the line-end rule of files and all.
+  const std::string none = chat + chat;
+  EXPECT_TRUE(FindReportsInMailbox(none).empty());
+  prepared = PrepareSource(none);
+  EXPECT_EQ(prepared.Form, SourceForm::kText);
+  EXPECT_EQ(prepared.Bytes, "From a\r\nSubject: hi\r\n\r\nNo report.\r\n\r\n" +
+                                std::string("From a\r\nSubject: hi\r\n\r\nNo report.\r\n\r\n"));
+  EXPECT_FALSE(IsSourceReport(none));
+
+  // Bytes that are no mailbox give no reports; a mail message stays one.
+  EXPECT_TRUE(FindReportsInMailbox("Subject: x\n\n" + report).empty());
+
+  // A message whose report part is in UTF-16 holds one, refused as UTF-16.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : crlf) utf16 += std::string{c, '\0'};
+  const std::string mailbox_utf16 =
+      "From a\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\n" + utf16 + "\n--b--\n";
+  found = FindReportsInMailbox(mailbox_utf16);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Form, SourceForm::kUtf16);
+  EXPECT_EQ(PrepareSource(mailbox_utf16).Form, SourceForm::kUtf16);
 }
 
 }  // namespace

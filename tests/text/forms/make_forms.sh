@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Writes the forms in which a player may hold examples/turn1.rep: line ends
-# changed, a byte-order mark, mail messages saved whole. Each holds the
-# report's CR LF bytes exactly once read back, which the tests check. Made
-# with perl's own MIME encoders and plain text edits, by hand, not by the
-# program. Run it again after the example changes:
+# changed, a byte-order mark, mail messages saved whole, mailboxes, text sent
+# format=flowed. Each holds the report's CR LF bytes exactly once read back,
+# which the tests check (from_lines.rep, the report with its broadcast lines
+# beginning "From ", for the mailbox that quotes them). Made with perl's own
+# MIME encoders and plain text edits, by hand, not by the program. Run it again after the example changes:
 #   bash tests/text/forms/make_forms.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -168,5 +169,141 @@ Content-Transfer-Encoding: 8bit
 H
 
 --lf--
+T
+
+# The report as the server writes broadcast lines: "From RACE: ...".
+(my $from_crlf = $crlf) =~ s/^(Zorgons|Krells):/From $1:/mg;
+put("from_lines.rep", $from_crlf);
+(my $from_lf = $from_crlf) =~ s/\r\n/\n/g;
+sub mboxrd { my $t = shift; $t =~ s/^(>*From )/>$1/mg; return $t; }
+
+# One message in a Unix mailbox (LF), its "From " lines quoted as ">From ".
+put("mbox_quoted.mbox", <<"H" . mboxrd($from_lf) . "\n");
+From server\@example.org Fri Dec 25 10:00:00 2026
+From: server\@example.org
+Subject: Alpha turn 1
+Content-Type: text/plain; charset=us-ascii
+
+H
+
+# A mailbox with chatter before and after the report: a note with quoted
+# "From " lines, a reply quoting the first lines of the report, an empty message.
+# None of them holds a header line of its own.
+put("mbox_chatter.mbox", <<"H" . $lf . <<"T");
+From friend\@example.org Thu Dec 24 09:00:00 2026
+From: friend\@example.org
+Subject: turn 1 soon
+
+>From what I hear the report
+>>From the server starts: Orvane game Alpha turn 1 Report for Humans
+
+From server\@example.org Fri Dec 25 10:00:00 2026
+From: server\@example.org
+Subject: Alpha turn 1
+Content-Type: multipart/mixed; boundary="m"
+
+--m
+Content-Type: text/plain
+Content-Transfer-Encoding: 8bit
+
+H
+
+--m--
+
+From friend\@example.org Fri Dec 25 11:00:00 2026
+From: friend\@example.org
+Subject: Re: Alpha turn 1
+
+> Orvane game Alpha turn 1 Report for Humans
+> 		Status of Players
+Got it.
+
+From nobody Fri Dec 25 12:00:00 2026
+
+T
+
+# format=flowed (RFC 3676): long lines wrapped at 72, a line that goes on
+# ending in a blank; with DelSp a blank added at each break, without it the
+# break after a blank of the line. Lines that begin with a blank, ">" or
+# "From " are stuffed with a blank.
+sub flow {
+  my ($text, $delsp) = @_;
+  my $out = "";
+  for my $line (split /\n/, $text, -1) {
+    my @pieces;
+    while (length($line) > 72) {
+      my $cut;
+      if ($delsp) {
+        $cut = 72;
+        push @pieces, substr($line, 0, $cut) . " ";
+      } else {
+        $cut = rindex(substr($line, 0, 72), " ");
+        last if $cut < 0;
+        $cut += 1;
+        push @pieces, substr($line, 0, $cut);
+      }
+      $line = substr($line, $cut);
+    }
+    push @pieces, $line;
+    for my $p (@pieces) { $p = " $p" if $p =~ /^( |>|From )/; $out .= "$p\n"; }
+  }
+  $out =~ s/\n\z//;  # split gave an empty last piece for the last line end
+  return $out;
+}
+my $flowed = flow($lf, 0);
+my $flowed_delsp = flow($lf, 1);
+die "wrapping should break lines" unless $flowed =~ / \n/ && $flowed_delsp =~ /- \n/;
+
+put("flowed.eml", crlf(<<"H" . $flowed));
+From: player\@example.org
+Subject: Alpha turn 1
+Content-Type: text/plain; charset=us-ascii; format=flowed
+Content-Transfer-Encoding: 8bit
+
+H
+
+put("flowed_delsp.eml", <<"H" . $flowed_delsp);
+From: player\@example.org
+Subject: Alpha turn 1
+Content-Type: text/plain; charset="us-ascii"; Format="Flowed"; DelSp="Yes"
+
+H
+
+put("flowed_base64.eml", crlf(<<"H") . encode_base64(crlf($flowed_delsp), "\r\n"));
+From: player\@example.org
+Subject: Alpha turn 1
+MIME-Version: 1.0
+Content-Type: text/plain; format=flowed; delsp=yes
+Content-Transfer-Encoding: base64
+
+H
+
+# A CR LF part whose mail program ended it in a bare LF.
+(my $bare_lf = $crlf) =~ s/\r\n\z/\n/;
+put("mail_bare_lf.eml", crlf(<<"H") . $bare_lf);
+From: server\@example.org
+Subject: Alpha turn 1
+Content-Type: text/plain
+
+H
+
+# A report converted to CR LF twice, then attached quoted-printable: its
+# extra CRs written =0D.
+(my $cr_lines = $lf) =~ s/\n/\r\n/g;
+my $qp_crcrlf = encode_qp($cr_lines, "\r\n");
+die "the extra CRs should be written =0D" unless $qp_crcrlf =~ /=0D\r\n/;
+put("mail_crcrlf_qp.eml", crlf(<<"H") . $qp_crcrlf . crlf(<<"T"));
+From: friend\@example.org
+Subject: Alpha turn 1
+MIME-Version: 1.0
+Content-Type: multipart/mixed; boundary=q
+
+--q
+Content-Type: text/plain; name="turn1.rep"
+Content-Transfer-Encoding: quoted-printable
+
+H
+
+--q--
 T
 '
