@@ -45,9 +45,9 @@ class Conversion : public RunOutlet {
   std::string MapFile;      // the file MapName leads to, through symbolic links
   std::string MapTemp;      // the new map, written beside MapFile before it replaces it
   std::string MapLock;      // the lock a run holds while it owns the map
-  // The source report's bytes when they are given, already read as a
-  // report (a mailbox's message): the source file is then not read.
-  const std::string* HeldSource = nullptr;
+  // The source report when it is given, already read as a run reads it (a
+  // mailbox's message): the source file is then not read.
+  const MailboxReport* HeldSource = nullptr;
 
   // A line of a run that goes well; --quiet leaves them out.
   void Say(std::string_view line) {
@@ -102,10 +102,16 @@ class HostBlocks final : public BlockSource {
   Host& io_;
 };
 
+[[noreturn]] void Utf16Source(const Conversion& c) {
+  FailWith(kStatusDataErr,
+           "Source report " + c.SourceName + " is in UTF-16; save it in its original 8-bit form");
+}
+
 void ReadSource(Conversion& c, SourceReport& source) {
   HostBlocks blocks(c.Io);
   if (c.HeldSource != nullptr) {
-    source.Load(ByteBlock(std::string(*c.HeldSource)), &blocks);
+    if (c.HeldSource->Form == SourceForm::kUtf16) Utf16Source(c);
+    source.Load(ByteBlock(std::string(c.HeldSource->Bytes)), &blocks);
     return;
   }
   ByteBlock bytes;
@@ -116,10 +122,7 @@ void ReadSource(Conversion& c, SourceReport& source) {
       // Read as it reached the player: through mail, an editor, another
       // system's line ends. A report in its own form is loaded as it is.
       PreparedSource prepared = PrepareSource(bytes.View());
-      if (prepared.Form == SourceForm::kUtf16) {
-        FailWith(kStatusDataErr, "Source report " + c.SourceName +
-                                     " is in UTF-16; save it in its original 8-bit form");
-      }
+      if (prepared.Form == SourceForm::kUtf16) Utf16Source(c);
       if (prepared.Form == SourceForm::kMailbox) {
         FailWith(kStatusUsage, "Source report " + c.SourceName + " is a mailbox of " +
                                    IntText(static_cast<std::int32_t>(prepared.Reports)) +
@@ -418,29 +421,61 @@ struct FoundReport {
   std::size_t File;         // its FILE's place among them
   std::size_t Message = 0;  // its message's number in a mailbox (from 1); 0 in a file of its own
   ReportKey Key;            // no game: the file cannot be read as a report, and fails so
-  // The report's bytes as reading the mailbox gives them, for a mailbox's
-  // message; none when the run reads the file itself.
-  std::optional<std::string> Held;
+  // The report as reading the mailbox gives it, for a mailbox's message;
+  // none when the run reads the file itself.
+  std::optional<MailboxReport> Held;
 };
+
+// The header of a report as a run reads it (its bytes already prepared):
+// the first line before its last that is a header line.
+std::optional<ReportHeader> HeaderOf(std::string_view report) {
+  LineReader reader(report);
+  std::string_view line;
+  while (reader.Next(line) && !reader.AtEnd()) {
+    if (IsHeaderLine(line)) return ReadHeaderWords(line);
+  }
+  return std::nullopt;
+}
 
 // Adds the reports that `file` holds to `reports`: false when it holds none.
 // A file that cannot be read, or is in UTF-16, counts as one report, whose
-// run then fails as a run alone on it fails.
+// run then fails as a run alone on it fails; so does a mailbox's message
+// whose report is in UTF-16.
 bool FindReports(Host& host, const std::string& file, std::size_t place,
                  std::vector<FoundReport>& reports) {
   ByteBlock bytes;
   std::string reason;
   if (host.ReadFileBlock(file, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
-                         reason) != Host::ReadResult::kOk ||
-      IsUtf16(bytes.View())) {
+                         reason) != Host::ReadResult::kOk) {
     reports.push_back({place, 0, {}, std::nullopt});
     return true;
   }
-  if (const std::optional<ReportHeader> header = ReadReportHeader(bytes.View())) {
-    reports.push_back({place, 0, {header->Game, header->Turn}, std::nullopt});
+  std::vector<MailboxReport> messages = FindReportsInMailbox(bytes.View());
+  if (!messages.empty()) {
+    bytes = ByteBlock();
+    for (MailboxReport& message : messages) {
+      ReportKey key;
+      if (message.Form != SourceForm::kUtf16) {
+        if (const std::optional<ReportHeader> header = HeaderOf(message.Bytes)) {
+          key = {header->Game, header->Turn};
+        }
+      }
+      const std::size_t number = message.Message;
+      reports.push_back({place, number, std::move(key), std::move(message)});
+    }
     return true;
   }
-  return false;
+  // A mailbox that holds no report is read as a plain file is.
+  const PreparedSource prepared = PrepareSource(bytes.View());
+  if (prepared.Form == SourceForm::kUtf16) {
+    reports.push_back({place, 0, {}, std::nullopt});
+    return true;
+  }
+  const std::optional<ReportHeader> header =
+      HeaderOf(prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes.View());
+  if (!header) return false;
+  reports.push_back({place, 0, {header->Game, header->Turn}, std::nullopt});
+  return true;
 }
 
 // Runs `body`, which may make `run`, and ends it as every run ends. On a
@@ -504,7 +539,7 @@ void EnterDirectories(Host& host, const CommandLine& command) {
 // One conversion as a run alone on `files` converts (after its banner), of
 // the report `held` when it is given in place of the source's own bytes.
 int ConvertAlone(Host& host, const std::vector<std::string>& files, const ConvertOptions& options,
-                 const std::string* held) {
+                 const MailboxReport* held) {
   Conversion conversion(host, options);
   conversion.HeldSource = held;
   std::unique_ptr<Run> run;
