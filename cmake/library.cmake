@@ -132,8 +132,6 @@ set(CPACK_PACKAGE_NAME orv2kvar-dev)
 set(CPACK_PACKAGE_VERSION "@ORV_PACKAGE_VERSION@")
 set(CPACK_PACKAGE_FILE_NAME "orv2kvar-dev-@ORV_PACKAGE_VERSION@")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS @orv_directory_permissions@)
-# The same files, in multiarch folders, on every architecture but the library.
-set(CPACK_DEBIAN_PACKAGE_MULTIARCH same)
 set(CPACK_PACKAGE_VENDOR "The orv2kvar developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Library converting Orvane turn reports of the 3.5x/VX layout in memory")

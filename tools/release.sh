@@ -197,7 +197,7 @@ cp "$work/deb/$deb" "$work/deb/$dev_deb" "$dist/"
 
 step "Windows package"
 (cd "$src" && cmake --preset windows -B "$work/windows" -DORV_PACKAGE_VERSION="$label" > /dev/null)
-cmake --build "$work/windows"
+cmake --build "$work/windows" --target orv2kvar
 (cd "$work/windows" && cpack -G ZIP > /dev/null)
 # CPack's zip dates its entries in local time, with the files' own times
 # and modes beside: rewritten, sorted and dated SOURCE_DATE_EPOCH in UTC.
@@ -205,7 +205,7 @@ python3 "$src/tools/normalise_zip.py" "$work/windows/$name-win64.zip" "$dist/$na
 
 step "the page's package"
 (cd "$src" && cmake --preset page -B "$work/page" -DORV_PACKAGE_VERSION="$label" > /dev/null)
-cmake --build "$work/page"
+cmake --build "$work/page" --target page_zip
 cp "$work/page/$name-page.zip" "$dist/"
 
 artefacts=("$name.tar.gz" "$deb" "$dev_deb" "$name-win64.zip" "$name-page.zip")
