@@ -123,6 +123,8 @@ else
   work=$(mktemp -d)
   work_made=yes
 fi
+# The compiler flags carry the folders' paths (to map them away), one word each.
+[[ $work != *[[:space:]]* ]] || die "the work folder's path holds a blank: $work"
 
 export SOURCE_DATE_EPOCH=$date
 name=orv2kvar-$label

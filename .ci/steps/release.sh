@@ -32,7 +32,7 @@ mkdir -p build/release-b/source
 tar -C build/release-b/source -xzf "$archive"
 unpacked=$(ls -d build/release-b/source/*/)
 (umask 002 && cd "$unpacked" && TZ=Pacific/Chatham LC_ALL=C.UTF-8 \
-  bash tools/release.sh "$root/build/release-b/out" "$root/build/release-b/other work" </dev/null)
+  bash tools/release.sh "$root/build/release-b/out" "$root/build/release-b/work" </dev/null)
 stamp "release, second build (from the archive, UTC+13:45, umask 002, C.UTF-8)"
 
 # Reproducible: the same files, each with the same SHA-256.
