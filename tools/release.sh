@@ -35,6 +35,9 @@
 # dpkg-dev, file, groff, python3, g++-mingw-w64-x86-64, emscripten and
 # node-acorn.
 set -euo pipefail
+# CPack's .deb takes the modes of its ar members from the files it writes
+# them from, so from the umask: the release's are 0644 whatever the caller's.
+umask 022
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 die() { echo "release: $*" >&2; exit 1; }
 [ $# -ge 1 ] || { echo "usage: $0 OUT_DIR [WORK_DIR] | --name" >&2; exit 2; }
