@@ -115,8 +115,8 @@ check_example pkg-config-shared "$scratch/pkg-config-shared-convert_turns"
 stamp "shared library"
 
 # The static library is position-independent: it links into a shared library
-# of another program, which exports nothing of it but what that program
-# chooses (here nothing, its own call only).
+# of another program, which then exports nothing of the converter's own
+# (orv::), only the API's calls, whose visibility the header sets.
 cat >"$scratch/plugin.cc" <<'CC'
 #include <orv2kvar/converter.h>
 extern "C" int plugin_convert(const char* source) {
@@ -127,7 +127,7 @@ extern "C" int plugin_convert(const char* source) {
 CC
 if g++ -std=c++17 -shared -fPIC -I "$prefix/include" "$scratch/plugin.cc" "$libdir/liborv2kvar.a" \
      -o "$scratch/libplugin.so" 2>"$scratch/plugin.err"; then
-  if nm -DC --defined-only "$scratch/libplugin.so" | grep -E ' orv(2kvar)?::'; then
+  if nm -DC --defined-only "$scratch/libplugin.so" | grep ' orv::'; then
     fail "the static library's symbols are exported by the shared library it links into"
   fi
 else
