@@ -14,7 +14,9 @@ step_start=$SECONDS
 stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
 
 . .ci/install_missing.sh
-install_missing cmake ninja-build npm file
+# npm is the machine's own, as for the page's tests.
+install_missing cmake ninja-build file
+command -v npm >/dev/null || { echo "macos: npm is needed"; exit 1; }
 stamp "packages"
 
 root=$PWD
@@ -64,8 +66,8 @@ for arch in aarch64 x86_64; do
   [[ $what == "Mach-O 64-bit $machine executable"* ]] || fail "$arch: the example is $what"
   if [ "$shared" = ON ]; then
     library=$out/prefix/lib/liborv2kvar.1.dylib
-    what=$(file -b "$library")
-    [[ $what == "Mach-O 64-bit dynamically linked shared library $machine"* ]] ||
+    what=$(file -bL "$library")
+    [[ $what == "Mach-O 64-bit $machine dynamically linked shared library"* ]] ||
       fail "$arch: liborv2kvar.1.dylib is $what"
   else
     library=$out/prefix/lib/liborv2kvar.a
