@@ -6,8 +6,11 @@
 # the npm registry, at the version and SHA-512 that .ci/macos/package-lock.json
 # pins (npm ci refuses any other bytes). Each architecture builds the program
 # and the library, and the example client links against it: static for
-# x86_64, shared (liborv2kvar.1.dylib) for aarch64. Nothing runs: there is no
-# macOS machine here, so the files are checked for what they are.
+# x86_64, shared (liborv2kvar.1.dylib, found through @rpath) for aarch64.
+# Nothing runs: there is no macOS machine here, so the files are checked for
+# what they are (file, llvm-objdump). zig 0.11's linker exports a shared
+# library's hidden symbols too, which Apple's does not, so the exports are
+# not checked here.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 step_start=$SECONDS
@@ -15,7 +18,7 @@ stamp() { echo "-- $1: $((SECONDS - step_start)) s since the step began"; }
 
 . .ci/install_missing.sh
 # npm is the machine's own, as for the page's tests.
-install_missing cmake ninja-build file
+install_missing cmake ninja-build file llvm
 command -v npm >/dev/null || { echo "macos: npm is needed"; exit 1; }
 stamp "packages"
 
@@ -69,6 +72,11 @@ for arch in aarch64 x86_64; do
     what=$(file -bL "$library")
     [[ $what == "Mach-O 64-bit $machine dynamically linked shared library"* ]] ||
       fail "$arch: liborv2kvar.1.dylib is $what"
+    # Found through the program's run-time search paths, as on a Mac.
+    llvm-objdump --macho --dylib-id "$library" | grep -qx '@rpath/liborv2kvar.1.dylib' ||
+      fail "$arch: liborv2kvar.1.dylib is not named @rpath/liborv2kvar.1.dylib"
+    llvm-objdump --macho --dylibs-used "$out/example/convert_turns" | grep -q '^\s*@rpath/liborv2kvar.1.dylib ' ||
+      fail "$arch: the example does not load @rpath/liborv2kvar.1.dylib"
   else
     library=$out/prefix/lib/liborv2kvar.a
     [ -f "$library" ] || fail "$arch: no liborv2kvar.a"
