@@ -27,7 +27,9 @@ if(WIN32)
                  NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                  ${PROJECT_BINARY_DIR}/doc/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS orv2kvar RUNTIME DESTINATION .)
+  if(TARGET orv2kvar)
+    install(TARGETS orv2kvar RUNTIME DESTINATION .)
+  endif()
   install(FILES ${PROJECT_BINARY_DIR}/doc/README.txt ${PROJECT_BINARY_DIR}/doc/LICENSE.txt
           DESTINATION .)
   find_program(ORV_GROFF groff)
@@ -41,7 +43,9 @@ if(WIN32)
       VERBATIM)
     add_custom_target(orv_package_docs DEPENDS ${orv_manual})
     # Whatever builds the program makes it installable.
-    add_dependencies(orv2kvar orv_package_docs)
+    if(TARGET orv2kvar)
+      add_dependencies(orv2kvar orv_package_docs)
+    endif()
     install(FILES ${orv_manual} DESTINATION .)
   else()
     message(WARNING "groff not found: the Windows package will lack MANUAL.txt, which --help names")
@@ -78,11 +82,16 @@ License: Expat
   # The Debian changelog has one entry, for this version; what changed is in
   # the upstream changelog beside it. Its date is SOURCE_DATE_EPOCH's when
   # that is set, as for a release.
+  if(ORV_PACKAGE_VERSION STREQUAL PROJECT_VERSION)
+    set(orv_package_kind release)
+  else()
+    set(orv_package_kind snapshot)
+  endif()
   string(TIMESTAMP orv_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.Debian @ONLY CONTENT
-"orv2kvar (${PROJECT_VERSION}-${ORV_DEBIAN_REVISION}) unstable; urgency=medium
+"orv2kvar (${ORV_PACKAGE_VERSION}-${ORV_DEBIAN_REVISION}) unstable; urgency=medium
 
-  * Package of release ${PROJECT_VERSION}; its changes are in changelog.gz.
+  * Package of ${orv_package_kind} ${ORV_PACKAGE_VERSION}; its changes are in changelog.gz.
 
  -- ${ORV_PACKAGE_MAINTAINER}  ${orv_changelog_date}
 ")
@@ -96,35 +105,60 @@ License: Expat
     list(APPEND orv_gzipped ${file}.gz)
   endforeach()
   add_custom_target(orv_package_docs DEPENDS ${orv_gzipped})
-  # Whatever builds the program makes it installable.
-  add_dependencies(orv2kvar orv_package_docs)
+  # Whatever builds the program or the library makes it installable.
+  if(TARGET orv2kvar)
+    add_dependencies(orv2kvar orv_package_docs)
+  endif()
+  add_dependencies(orv2kvar_converter orv_package_docs)
 
-  install(TARGETS orv2kvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/doc/orv2kvar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/copyright
-                ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz ${PROJECT_BINARY_DIR}/doc/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Shell completion, where each shell looks for the completions of
-  # installed packages.
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orv2kvar)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_orv2kvar
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.fish
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar)
+  # The files that only the .deb holds: the Debian changelog and lintian's
+  # overrides, in components of their own that a `cmake --install` leaves
+  # out and CPack puts in (CPACK_INSTALL_CMAKE_PROJECTS below).
+  if(TARGET orv2kvar)
+    install(TARGETS orv2kvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_BINARY_DIR}/doc/orv2kvar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/copyright
+                  ${PROJECT_BINARY_DIR}/doc/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT Package EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar
+            COMPONENT Package EXCLUDE_FROM_ALL)
+    # Shell completion, where each shell looks for the completions of
+    # installed packages.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orv2kvar)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_orv2kvar
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orv2kvar.fish
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  endif()
   # orv2kvar-dev carries the same licence and changelogs, in its own folder.
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
-                ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orv2kvar-dev
           COMPONENT Development EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orv2kvar-dev
+          COMPONENT DevelopmentPackage EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides-dev
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orv2kvar-dev
-          COMPONENT Development EXCLUDE_FROM_ALL)
+          COMPONENT DevelopmentPackage EXCLUDE_FROM_ALL)
 endif()
 
+if(NOT ORV_PACKAGE)
+  return()
+endif()
+
+# Every folder in a package is 0755 (files are 0644, programs 0755, as
+# install() makes them), whatever the umask of the build.
+set(orv_directory_permissions
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_directory_permissions})
+string(REPLACE ";" " " orv_directory_permissions "${orv_directory_permissions}")
+
 set(CPACK_PACKAGE_NAME orv2kvar)
+set(CPACK_PACKAGE_VERSION ${ORV_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The orv2kvar developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Converts Orvane turn reports of the 3.5x/VX layout into the KVAR layout")
@@ -148,6 +182,9 @@ and VX and writes the same turn in the layout of the Orvane KVAR edition,
 keeping a map file per game that numbers the planets.")
   # The run-time libraries the program links against become its Depends.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The program's files, and those that only its package holds.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};orv2kvar;Unspecified;/;${PROJECT_BINARY_DIR};orv2kvar;Package;/")
 endif()
 
 # The source package (cpack --config CPackSourceConfig.cmake): one tar.gz of

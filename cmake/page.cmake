@@ -52,8 +52,10 @@ add_custom_command(
 add_custom_target(page ALL DEPENDS ${orv_page_files})
 
 # The release package: the page's folder, zipped, beside the .deb and the
-# Windows .zip.
-set(orv_page_package orv2kvar-${PROJECT_VERSION}-page)
+# Windows .zip, its entries sorted and dated SOURCE_DATE_EPOCH in UTC, with
+# fixed modes (tools/normalise_zip.py; emscripten runs on python3 too).
+find_program(ORV_PYTHON3 python3 REQUIRED)
+set(orv_page_package orv2kvar-${ORV_PACKAGE_VERSION}-page)
 set(orv_page_zip ${PROJECT_BINARY_DIR}/${orv_page_package}.zip)
 add_custom_command(
   OUTPUT ${orv_page_zip}
@@ -61,10 +63,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${orv_page_dir} ${orv_page_package}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${orv_page_package}/
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${orv_page_package}/
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${orv_page_zip} --format=zip ${orv_page_package}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${orv_page_package}.unsorted.zip --format=zip ${orv_page_package}
+  COMMAND ${ORV_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/normalise_zip.py ${orv_page_package}.unsorted.zip
+          ${orv_page_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${orv_page_package} ${orv_page_package}.unsorted.zip
   DEPENDS ${orv_page_files} ${PROJECT_SOURCE_DIR}/README.md
-          ${PROJECT_SOURCE_DIR}/LICENSE
+          ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/tools/normalise_zip.py
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Zipping the page as ${orv_page_package}.zip")
 add_custom_target(page_zip ALL DEPENDS ${orv_page_zip})

@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
   }
   const std::string examples = argv[1], out = argv[2];
   std::string map;  // Alpha.map, as the runs leave it
-  bool ok = true;
+  // The library linked is the one the header belongs to.
+  bool ok =
+      Check(std::string(orv2kvar::Version()) == ORV2KVAR_VERSION_STRING,
+            std::string("library ") + orv2kvar::Version() + ", header " + ORV2KVAR_VERSION_STRING);
   for (const char* turn : {"turn0.rep", "turn1.rep"}) {
     orv2kvar::ConvertRequest request;
     request.Source = ReadWholeFile(examples + "/" + turn);
@@ -50,8 +53,8 @@ int main(int argc, char** argv) {
     const orv2kvar::ConvertResult result = orv2kvar::ConvertReport(request);
     for (const std::string& line : result.Console) std::cout << line << '\n';
 
-    ok &=
-        Check(result.Status == 0, std::string(turn) + ": status " + std::to_string(result.Status));
+    ok &= Check(result.Status == orv2kvar::kDone,
+                std::string(turn) + ": status " + std::to_string(result.Status));
     ok &= Check(!result.KeyRead, std::string(turn) + ": the run asked for a key");
     ok &= Check(result.Target.has_value(), std::string(turn) + ": no target report");
     if (result.Target) {

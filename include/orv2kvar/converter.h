@@ -24,14 +24,60 @@
 //   if (result.Target) WriteWholeFile(result.TargetName, *result.Target);  // "Human001.rep"
 //   if (result.Map) WriteWholeFile(result.MapName, *result.Map);           // "Alpha.map"
 //   return result.Status;  // 0: "All done, result in Human001.rep"
+//
+// ORV2KVAR_VERSION_STRING and the other macros of <orv2kvar/version.h> give
+// the version this header belongs to, Version() that of the library linked.
 #pragma once
+
+#include <orv2kvar/version.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+// What the library exports: the calls below and nothing else (it is built
+// with every other symbol hidden). ORV2KVAR_BUILDING is defined while the
+// library itself is compiled.
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if ORV2KVAR_SHARED && defined(ORV2KVAR_BUILDING)
+#define ORV2KVAR_API __declspec(dllexport)
+#elif ORV2KVAR_SHARED
+#define ORV2KVAR_API __declspec(dllimport)
+#else
+#define ORV2KVAR_API
+#endif
+#elif defined(__GNUC__) || defined(__clang__)
+#define ORV2KVAR_API __attribute__((visibility("default")))
+#else
+#define ORV2KVAR_API
+#endif
+
 namespace orv2kvar {
+
+// How a run ended: the exit status the command line gives for it, listed with
+// every console line in the manual page, orv2kvar(1); the statuses of the
+// command line alone (1, 2 and 66: no source named or found, no folder) do
+// not occur here. Compare a result's with these names or with the numbers.
+enum ExitStatus : int {
+  kDone = 0,                   // "All done, result in NAME"
+  kNoHeader = 3,               // "Normal report header not found ..."
+  kStopped = 4,                // "Ok": ESC at the map prompt, nothing written
+  kPlanetNotOnMap = 41,        // "Problem #41": a battle, bombing or production row
+  kNoBombingsColumns = 42,     // "Problem #42"
+  kUsageError = 64,            // a name that would overwrite another file
+  kDataError = 65,             // an unsafe name, UTF-16, too many planets, ...
+  kNoRoutesColumns = 72,       // "Problem #72": routes or production
+  kIoError = 74,               // out of memory
+  kNoStatusTable = 99,         // "Problem #99"
+  kNoMapDashes = 100,          // "Problem #100": the text map's lines of dashes
+  kNoVoteStatusTable = 103,    // "Problem #103"
+  kNoShipTypesColumns = 104,   // "Problem #104"
+  kNoIncomingColumns = 106,    // "Problem #106"
+  kNoPlanetListColumns = 107,  // "Problem #107"
+  kNoGroupTables = 108,        // "Problem #108"
+  kMapIncorrect = 201,         // "Map incorrect; ..."
+};
 
 // The byte of the ESC key: at the map prompt it stops the run (status 4).
 inline constexpr unsigned char kEscape = 27;
@@ -74,8 +120,8 @@ struct ConvertResult {
   // The console lines in order, without line ends; the last says how the
   // run ended ("All done, result in Human001.rep", "File not found", ...).
   std::vector<std::string> Console;
-  // The exit status: 0 for a complete conversion.
-  int Status = 0;
+  // The exit status: kDone (0) for a complete conversion.
+  ExitStatus Status = kDone;
   // The target report's name and bytes. No Target: the run stopped before
   // creating it. A run that stops later keeps what it converted by then, as
   // the command line's target file does.
@@ -91,6 +137,10 @@ struct ConvertResult {
 };
 
 // Converts one report as described at the top of this file.
-ConvertResult ConvertReport(const ConvertRequest& request);
+ORV2KVAR_API ConvertResult ConvertReport(const ConvertRequest& request);
+
+// The version of the library linked, "1.21.0": ORV2KVAR_VERSION_STRING as it
+// was when the library was built.
+ORV2KVAR_API const char* Version() noexcept;
 
 }  // namespace orv2kvar

@@ -48,7 +48,7 @@ ConvertResult ConvertReport(const ConvertRequest& request) {
   orv::MemoryResult memory = orv::ConvertInMemory(input);
   ConvertResult result;
   result.Console = std::move(memory.Console);
-  result.Status = memory.Status;
+  result.Status = static_cast<ExitStatus>(memory.Status);
   result.TargetName = std::move(memory.TargetName);
   result.Target = std::move(memory.Target);
   result.MapName = std::move(memory.MapName);
@@ -56,5 +56,7 @@ ConvertResult ConvertReport(const ConvertRequest& request) {
   result.KeyRead = memory.KeyReadAfter.has_value();
   return result;
 }
+
+const char* Version() noexcept { return ORV2KVAR_VERSION_STRING; }
 
 }  // namespace orv2kvar

@@ -89,9 +89,11 @@ run_turns() {
 }
 
 run_turns "$scratch/linux" "$program"
-# The banner names the version the package was built as.
+# The banner names the version the package was built as (a snapshot's
+# package, 1.21.0+gHASH-1, holds the program of 1.21.0).
 version=$(dpkg-deb -f "$deb" Version)
-banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\n'"Version ${version%%-*}, free software by the orv2kvar developers"
+version=${version%-*}
+banner=$'Rep-converter Orvane v3.5x/VX -> Orvane KVAR\n'"Version ${version%%+*}, free software by the orv2kvar developers"
 [ "$(cat "$scratch/linux.console0")" = "$banner"$'\nGetting planet positions\nAll done, result in Human000.rep' ] ||
   { fail "turn 0 console:"; cat "$scratch/linux.console0"; }
 # Turn 1 may list the map's planets it did not show between these lines.

@@ -98,13 +98,13 @@ TEST(ConvertReport, NamesAsOnTheCommandLine) {
 TEST(ConvertReport, KeyAtTheMapPromptOfALaterTurn) {
   struct Case {
     std::optional<unsigned char> Key;
-    int Status;
+    orv2kvar::ExitStatus Status;
     const char* Last;
   };
   const Case cases[] = {
-      {orv2kvar::kEscape, 4, "Ok"},
-      {'x', 0, "All done, result in Human001.rep"},
-      {std::nullopt, 0, "All done, result in Human001.rep"},
+      {orv2kvar::kEscape, orv2kvar::kStopped, "Ok"},
+      {'x', orv2kvar::kDone, "All done, result in Human001.rep"},
+      {std::nullopt, orv2kvar::kDone, "All done, result in Human001.rep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Key ? std::to_string(*c.Key) : "no key");
@@ -120,8 +120,8 @@ TEST(ConvertReport, KeyAtTheMapPromptOfALaterTurn) {
     EXPECT_EQ(result.Console[5], "To stop and switch reports now press ESC");
     EXPECT_EQ(result.Console.back(), c.Last);
     // ESC stops before anything is written; any other answer builds the map.
-    EXPECT_EQ(result.Target.has_value(), c.Status == 0);
-    EXPECT_EQ(result.Map.has_value(), c.Status == 0);
+    EXPECT_EQ(result.Target.has_value(), c.Status == orv2kvar::kDone);
+    EXPECT_EQ(result.Map.has_value(), c.Status == orv2kvar::kDone);
   }
 }
 
@@ -171,6 +171,15 @@ TEST(ConvertReport, SeedFixesTheRandomPlanetNumbers) {
   EXPECT_NE(a.Target->find("In_Space"), std::string::npos);
   EXPECT_EQ(*a.Target, *b.Target);
   EXPECT_NE(*a.Target, *c.Target);
+}
+
+// The header's macros and the library's Version() name the project's version.
+TEST(Version, HeaderAndLibraryAreTheProjects) {
+  EXPECT_STREQ(orv2kvar::Version(), ORV_PROJECT_VERSION);
+  EXPECT_STREQ(ORV2KVAR_VERSION_STRING, ORV_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(ORV2KVAR_VERSION_MAJOR) + "." + std::to_string(ORV2KVAR_VERSION_MINOR) +
+                "." + std::to_string(ORV2KVAR_VERSION_PATCH),
+            ORV_PROJECT_VERSION);
 }
 
 }  // namespace
