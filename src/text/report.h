@@ -37,16 +37,43 @@ namespace orv {
 
 // The kind of a character, for a line's class: 0 to 15, the same for a
 // blank and a TAB. Characters of one kind are told apart by reading the
-// line; the kinds only pass over lines that cannot fit.
+// line; the kinds only pass over lines that cannot fit. The capitals the
+// section titles begin with have a kind each, and so has the "s" the
+// titles searched for at a line's end end with.
 constexpr std::uint8_t CharacterKind(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= '0' && u <= '9') return 1;
-  if (u == ' ' || u == '\t') return 2;
-  if (u == '-') return 3;
-  if (u == '#') return 4;
-  if (u >= 'A' && u <= 'Z') return static_cast<std::uint8_t>(5 + (u - 'A') % 5);
-  if (u == 's') return 10;  // the last letter of the titles searched for at a line's end
-  if (u >= 'a' && u <= 'z') return static_cast<std::uint8_t>(11 + (u - 'a') % 5);
+  switch (u) {
+    case ' ':
+    case '\t':
+      return 2;
+    case '-':
+      return 3;
+    case '#':
+      return 4;
+    case 'B':
+      return 5;
+    case 'G':
+      return 6;
+    case 'I':
+      return 7;
+    case 'N':
+      return 8;
+    case 'O':
+      return 9;
+    case 'S':
+      return 10;
+    case 'W':
+      return 11;
+    case 'Y':
+      return 12;
+    case 's':
+      return 14;
+    default:
+      break;
+  }
+  if (u >= 'A' && u <= 'Z') return 13;
+  if (u >= 'a' && u <= 'z') return 15;
   return 0;
 }
 
