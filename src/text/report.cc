@@ -1,17 +1,104 @@
 #include "text/report.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#define ORV_NEON 1
+#endif
+
 namespace orv {
+
+namespace report_steps {
+
+std::uint64_t ReturnBitsPortable(const char* in) {
+  std::uint64_t returns = 0;
+  for (unsigned i = 0; i < 64; ++i) returns |= std::uint64_t{in[i] == kCarriageReturn} << i;
+  return returns;
+}
+
+std::uint64_t ReturnBits(const char* in) {
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8(kCarriageReturn);
+  std::uint64_t bits = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, returns)))}
+            << (16 * i);
+  }
+  return bits;
+#elif defined(ORV_NEON)
+  // Each byte that matches keeps its bit of a weight 1 to 128; three rounds
+  // of pairwise sums gather the 64 bytes' bits into the low 8 bytes.
+  static constexpr std::uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t weights = vld1q_u8(kWeights);
+  const uint8x16_t returns = vdupq_n_u8(static_cast<std::uint8_t>(kCarriageReturn));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
+  const auto marks = [&](unsigned i) {
+    return vandq_u8(vceqq_u8(vld1q_u8(bytes + 16 * i), returns), weights);
+  };
+  uint8x16_t sum = vpaddq_u8(vpaddq_u8(marks(0), marks(1)), vpaddq_u8(marks(2), marks(3)));
+  sum = vpaddq_u8(sum, sum);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+#else
+  return ReturnBitsPortable(in);
+#endif
+}
+
+std::size_t NextClassPortable(const std::uint8_t* classes, std::size_t from, std::size_t count,
+                              std::uint8_t mask, std::uint8_t a, std::uint8_t b) {
+  for (std::size_t k = from; k < count; ++k) {
+    const std::uint8_t c = classes[k] & mask;
+    if (c == a || c == b) return k;
+  }
+  return count;
+}
+
+std::size_t NextClass(const std::uint8_t* classes, std::size_t from, std::size_t count,
+                      std::uint8_t mask, std::uint8_t a, std::uint8_t b) {
+  std::size_t k = from;
+#if defined(__SSE2__)
+  const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  for (; k + 16 <= count; k += 16) {
+    const __m128i x =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(classes + k)), m);
+    const unsigned hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
+    if (hits != 0) return k + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+#elif defined(ORV_NEON)
+  const uint8x16_t m = vdupq_n_u8(mask), va = vdupq_n_u8(a), vb = vdupq_n_u8(b);
+  for (; k + 16 <= count; k += 16) {
+    const uint8x16_t x = vandq_u8(vld1q_u8(classes + k), m);
+    if (vmaxvq_u8(vorrq_u8(vceqq_u8(x, va), vceqq_u8(x, vb))) != 0) break;
+  }
+#endif
+  return NextClassPortable(classes, k, count, mask, a, b);
+}
+
+}  // namespace report_steps
 
 namespace {
 
-// Loading looks for the Ctrl-Z a block ahead of the line ends, so that each
-// block is searched for both while it is in the cache.
+// Loading looks for the Ctrl-Z a block ahead of the line ends.
 constexpr std::size_t kLoadBlock = 16 * 1024;
+
+// The kind of every byte, for the classes the loading pass gives.
+constexpr std::array<std::uint8_t, 256> kKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (unsigned c = 0; c < 256; ++c) kinds[c] = CharacterKind(static_cast<char>(c));
+  return kinds;
+}();
 
 // The loop every search shares: the first line from the current one on for
 // which `fits` holds, taking the candidates `next(k)` gives (the first
@@ -46,24 +133,27 @@ FoundLine SearchEvery(SourceReport& report, Fits fits) {
       report, [](std::size_t k) { return k; }, fits);
 }
 
-// A search for lines whose first character is `first` (a blank or TAB
-// too, when `or_blank`) and for which `fits` holds: the first byte rules
-// most lines out before `fits` reads them. (An empty line's first byte is
-// its CR, which no line holds, so `fits` turns it down.)
+// A search among the lines whose class & mask is `a` or `b`: the classes
+// rule most lines out before `fits` reads them.
 template <typename Fits>
-FoundLine SearchFirst(SourceReport& report, char first, bool or_blank, Fits fits) {
-  return SearchEvery(report, [&](std::size_t k) {
-    const char c = report.FirstByte(k);
-    return (c == first || (or_blank && IsBlankOrTab(c))) && fits(k);
-  });
+FoundLine SearchClass(SourceReport& report, std::uint8_t mask, std::uint8_t a, std::uint8_t b,
+                      Fits fits) {
+  return SearchLines(
+      report, [&](std::size_t k) { return report.NextLineOfClass(k, mask, a, b); }, fits);
 }
+
+// The class bits of a line's first and of its last kept character.
+constexpr std::uint8_t kFirstBits = 0xF0;
+constexpr std::uint8_t kLastBits = 0x0F;
+constexpr std::uint8_t AsFirst(char c) { return static_cast<std::uint8_t>(CharacterKind(c) << 4); }
+constexpr std::uint8_t AsLast(char c) { return CharacterKind(c); }
 
 FoundLine FindSection(SourceReport& report, std::string_view text) {
   const auto fits = [&](std::size_t k) { return BlankFreeStartsWith(report.LineAt(k), text); };
   if (text.empty() || IsBlankOrTab(text[0])) return SearchEvery(report, fits);
   // A line that fits begins with the text's first character, or with a
   // blank or TAB.
-  return SearchFirst(report, text[0], true, fits);
+  return SearchClass(report, kFirstBits, AsFirst(text[0]), AsFirst(' '), fits);
 }
 
 // The CRs among the `n` bytes at `data`: a loop the compiler does many
@@ -74,22 +164,45 @@ std::size_t CountReturns(const char* data, std::size_t n) {
   return count;
 }
 
+// Lines beyond one for every 8 bytes of the report (and this many more)
+// are too many for their classes to be kept.
+constexpr std::size_t kClassesBeyond = 1024;
+
 }  // namespace
 
-std::uint32_t* SourceReport::GrowIndex(BlockSource& blocks, std::size_t from) {
-  const std::size_t count = index_.size() / sizeof(std::uint32_t);
+std::size_t SourceReport::NextLineOfClass(std::size_t from, std::uint8_t mask, std::uint8_t a,
+                                          std::uint8_t b) const {
+  if (has_classes_) return report_steps::NextClass(Classes(), from, line_count_, mask, a, b);
+  for (std::size_t k = from; k < line_count_; ++k) {
+    const std::uint8_t c = LineClassOf(LineAt(k)) & mask;
+    if (c == a || c == b) return k;
+  }
+  return line_count_;
+}
+
+void SourceReport::GrowIndex(BlockSource& blocks, std::size_t from, std::size_t count) {
   const std::size_t room = count + CountReturns(bytes_.data() + from, bytes_.size() - from) + 1;
   if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
   ByteBlock larger = blocks.Allocate(room * sizeof(std::uint32_t));
   std::memcpy(larger.data(), index_.data(), count * sizeof(std::uint32_t));
   index_ = std::move(larger);
-  return reinterpret_cast<std::uint32_t*>(index_.data()) + count;
+  if (!has_classes_) return;
+  if (room > bytes_.size() / 8 + kClassesBeyond) {
+    classes_ = ByteBlock();
+    has_classes_ = false;
+    return;
+  }
+  ByteBlock classes = blocks.Allocate(room);
+  std::memcpy(classes.data(), classes_.data(), count);
+  classes_ = std::move(classes);
 }
 
 void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
   index_ = ByteBlock();  // the old index goes before the new one comes
+  classes_ = ByteBlock();
+  has_classes_ = true;
   line_count_ = 0;
   next_ = 0;
   const char* const data = bytes_.data();
@@ -101,59 +214,72 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   // block with room for exactly the lines that can still come, counted then
   // (GrowIndex): never block after block, and never more than an eighth of
   // the report's size beside the full index (a report of nothing but CR LF
-  // takes its size, the index twice that, and that eighth). The loop keeps
-  // only the entry written next and the end of the room.
-  index_ = source.Allocate((size / 32 + 1) * sizeof(std::uint32_t));
-  auto* entry = reinterpret_cast<std::uint32_t*>(index_.data());
-  const std::uint32_t* room_end = Begins() + index_.size() / sizeof(std::uint32_t);
-  const auto add_line = [&](std::size_t begin) {
-    if (entry == room_end) [[unlikely]] {
-      entry = GrowIndex(source, begin);
-      room_end = Begins() + index_.size() / sizeof(std::uint32_t);
+  // takes its size, the index twice that, and that eighth).
+  std::size_t room = size / 32 + 1;
+  index_ = source.Allocate(room * sizeof(std::uint32_t));
+  classes_ = source.Allocate(room);
+  auto* begins = reinterpret_cast<std::uint32_t*>(index_.data());
+  auto* classes = reinterpret_cast<std::uint8_t*>(classes_.data());
+  std::size_t count = 0;
+  std::size_t last_end = 0;
+  // The line of the characters [begin, stop).
+  const auto add_line = [&](std::size_t begin, std::size_t stop) {
+    if (count == room) [[unlikely]] {
+      GrowIndex(source, begin, count);
+      room = index_.size() / sizeof(std::uint32_t);
+      begins = reinterpret_cast<std::uint32_t*>(index_.data());
+      classes = has_classes_ ? reinterpret_cast<std::uint8_t*>(classes_.data()) : nullptr;
     }
-    *entry++ = static_cast<std::uint32_t>(begin);
+    begins[count] = static_cast<std::uint32_t>(begin);
+    if (classes != nullptr) {
+      const std::size_t length = stop - begin;
+      const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
+      const auto kind = [&](std::size_t at) {
+        return kKinds[static_cast<unsigned char>(data[at])];
+      };
+      classes[count] = kept == 0
+                           ? LineClassOf({})
+                           : static_cast<std::uint8_t>(kind(begin) << 4 | kind(begin + kept - 1));
+    }
+    ++count;
+    last_end = stop;
   };
 
-  // [0, clear) holds no Ctrl-Z; `found_end` once clear is the report's end.
-  std::size_t clear = 0;
-  bool found_end = false;
-  const auto look_ahead = [&] {
-    const std::size_t to = clear + kLoadBlock < size ? clear + kLoadBlock : size;
-    if (const void* z = std::memchr(data + clear, kEndOfFile, to - clear)) {
-      clear = static_cast<std::size_t>(static_cast<const char*>(z) - data);
-      found_end = true;
-    } else {
-      clear = to;
-      found_end = to == size;
+  // The report's end is looked for a block ahead of the line ends, so that
+  // each block is read for both while it is in the cache; the line ends are
+  // found 64 bytes a step, the last few bytes before the end copied out
+  // with zeros after them. Every CR ends the line begun at `begin`; the
+  // next begins after the CR and after one LF that follows it.
+  std::size_t begin = 0;
+  std::size_t end = size;  // the first Ctrl-Z once it is found
+  for (std::size_t at = 0; at < end;) {
+    std::size_t to = at + kLoadBlock < size ? at + kLoadBlock : size;
+    if (const void* z = std::memchr(data + at, kEndOfFile, to - at)) {
+      to = static_cast<std::size_t>(static_cast<const char*>(z) - data);
+      end = to;
     }
-  };
-  look_ahead();
-  // Every CR ends the line begun at `begin`; the next begins after the CR
-  // and after one LF that follows it. The library's search for a byte beats
-  // any loop of ours, even for lines of a few dozen characters.
-  std::size_t begin = 0, from = 0;
-  for (;;) {
-    const void* found = std::memchr(data + from, kCarriageReturn, clear - from);
-    if (found == nullptr) {
-      if (found_end) break;
-      from = clear;
-      look_ahead();
-      continue;
+    for (; at < to; at += 64) {
+      const char* block = data + at;
+      char last[64];
+      if (to - at < 64) {
+        std::memset(last, 0, sizeof last);
+        std::memcpy(last, block, to - at);
+        block = last;
+      }
+      for (std::uint64_t returns = report_steps::ReturnBits(block); returns != 0;
+           returns &= returns - 1) {
+        const std::size_t cr = at + static_cast<std::size_t>(std::countr_zero(returns));
+        add_line(begin, cr);
+        begin = cr + 1;
+        if (begin < size && data[begin] == kLineFeed) ++begin;
+      }
     }
-    const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    add_line(begin);
-    last_end_ = cr;
-    begin = cr + 1;
-    if (begin == clear && !found_end) look_ahead();
-    if (begin < clear && data[begin] == kLineFeed) ++begin;
-    from = begin;
+    at = to;
   }
-  end_ = clear;
-  if (begin < end_) {
-    add_line(begin);
-    last_end_ = end_;
-  }
-  line_count_ = static_cast<std::size_t>(entry - Begins());
+  end_ = end;
+  if (begin < end_) add_line(begin, end_);
+  last_end_ = last_end;
+  line_count_ = count;
 }
 
 std::size_t SourceReport::LineHolding(std::string_view text, std::size_t from) const {
@@ -193,15 +319,16 @@ FoundLine FindLineAt(SourceReport& report, std::string_view text, int column, Se
   if (text.empty()) return SearchEvery(report, fits);
   // At column 1 the first byte rules lines out; further in, the lines that
   // hold the text are found by the byte search.
-  if (offset == 0) return SearchFirst(report, text[0], false, fits);
+  if (offset == 0) return SearchClass(report, kFirstBits, AsFirst(text[0]), AsFirst(text[0]), fits);
   return SearchHolding(report, text, fits);
 }
 
 FoundLine FindLineEnd(SourceReport& report, std::string_view text, SearchFrom from) {
   if (from == SearchFrom::kFirstLine) report.Rewind();
   if (text.empty()) return SearchEvery(report, [](std::size_t) { return true; });
-  return SearchHolding(report, text,
-                       [&](std::size_t k) { return report.LineAt(k).ends_with(text); });
+  // A line that fits ends with the text's last character.
+  return SearchClass(report, kLastBits, AsLast(text.back()), AsLast(text.back()),
+                     [&](std::size_t k) { return report.LineAt(k).ends_with(text); });
 }
 
 FoundLine FindSectionFromStart(SourceReport& report, std::string_view text) {

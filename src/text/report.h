@@ -10,14 +10,17 @@
 // report stands at the line after it; a failed search gives no line and
 // rewinds.
 //
-// The bytes are gone through once, when they are loaded: the index keeps
-// where every line begins, 4 bytes a line, in a block from the loader's
-// BlockSource (the free store when it gives none), so that reading, searching and
-// rewinding never look for line ends again; a line's end is told by the byte
-// before the next line's beginning. A search for a text the line must hold
-// (at a column, or at its end) finds its candidate lines by one search of
-// the bytes; a search for a section tests a line's first character before
-// the rest. The position is a line number.
+// The bytes are gone through once, when they are loaded, 64 bytes a step:
+// the index keeps where every line begins, 4 bytes a line, and a class for
+// every line, a byte that tells the kind of its first and of its last kept
+// character (LineClassOf), both in blocks from the loader's BlockSource (the
+// free store when it gives none), so that reading, searching and rewinding
+// never look for line ends again; a line's end is told by the byte before
+// the next line's beginning. A search for a section, for a text at column
+// 1 or for a text at a line's end walks the classes, 16 lines a step, and
+// reads only the lines whose class fits; a search for a text anywhere in a
+// line (LineHolding) finds its candidates by one search of the bytes. The
+// position is a line number.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,71 @@
 #include "text/text.h"
 
 namespace orv {
+
+// The kind of a character, for a line's class: 0 to 15, the same for a
+// blank and a TAB. Characters of one kind are told apart by reading the
+// line; the kinds only pass over lines that cannot fit. The capitals the
+// section titles begin with have a kind each, and so has the "s" the
+// titles searched for at a line's end end with.
+constexpr std::uint8_t CharacterKind(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= '0' && u <= '9') return 1;
+  switch (u) {
+    case ' ':
+    case '\t':
+      return 2;
+    case '-':
+      return 3;
+    case '#':
+      return 4;
+    case 'B':
+      return 5;
+    case 'G':
+      return 6;
+    case 'I':
+      return 7;
+    case 'N':
+      return 8;
+    case 'O':
+      return 9;
+    case 'S':
+      return 10;
+    case 'W':
+      return 11;
+    case 'Y':
+      return 12;
+    case 's':
+      return 14;
+    default:
+      break;
+  }
+  if (u >= 'A' && u <= 'Z') return 13;
+  if (u >= 'a' && u <= 'z') return 15;
+  return 0;
+}
+
+// A line's class: the kind of its first character in the high four bits,
+// of its last kept character in the low four; an empty line takes the kind
+// of its CR for both.
+constexpr std::uint8_t LineClassOf(std::string_view kept) {
+  if (kept.empty()) return static_cast<std::uint8_t>(CharacterKind('\r') * 17);
+  return static_cast<std::uint8_t>(CharacterKind(kept.front()) << 4 | CharacterKind(kept.back()));
+}
+
+// The pieces of loading and searching that the processor's vector
+// instructions do where it has them (SSE2, NEON), each beside the portable
+// loop it must agree with.
+namespace report_steps {
+// The CRs among the 64 bytes from `in` on, as bits, byte 0 lowest.
+std::uint64_t ReturnBits(const char* in);
+std::uint64_t ReturnBitsPortable(const char* in);
+// The first k from `from` on, below `count`, whose classes[k] & mask is
+// `a` or `b`; `count` when there is none.
+std::size_t NextClass(const std::uint8_t* classes, std::size_t from, std::size_t count,
+                      std::uint8_t mask, std::uint8_t a, std::uint8_t b);
+std::size_t NextClassPortable(const std::uint8_t* classes, std::size_t from, std::size_t count,
+                              std::uint8_t mask, std::uint8_t a, std::uint8_t b);
+}  // namespace report_steps
 
 class SourceReport {
  public:
@@ -74,16 +142,35 @@ class SourceReport {
                             length < kMaxLineLength ? length : kMaxLineLength);
   }
   char FirstByte(std::size_t line_number) const { return bytes_.data()[Begins()[line_number]]; }
+  // The line's class (LineClassOf its kept characters).
+  std::uint8_t LineClass(std::size_t line_number) const {
+    if (HasClasses()) return Classes()[line_number];
+    return LineClassOf(LineAt(line_number));
+  }
+  // The first line from `from` on whose class & mask is `a` or `b`;
+  // LineCount() when there is none.
+  std::size_t NextLineOfClass(std::size_t from, std::uint8_t mask, std::uint8_t a,
+                              std::uint8_t b) const;
+  // False for a report of more than one line for every 8 bytes, whose
+  // classes are not kept (they would take more memory than the limits
+  // allow beside an index of 4 bytes a line); LineClass then reads the
+  // line.
+  bool HasClasses() const { return has_classes_; }
 
  private:
   // Where each line begins, LineCount() of them.
   const std::uint32_t* Begins() const {
     return reinterpret_cast<const std::uint32_t*>(index_.data());
   }
-  // Moves the full index, once, into a block from `blocks` with room for
-  // every line that can still come: one for each CR from `from` on, and the
-  // last line; gives the entry written next.
-  std::uint32_t* GrowIndex(BlockSource& blocks, std::size_t from);
+  // Moves the full index of `count` lines, once, into a block from `blocks`
+  // with room for every line that can still come: one for each CR from
+  // `from` on, and the last line.
+  // The classes move with it, into a block of the same count, or are no
+  // longer kept when that count is more than one line for every 8 bytes.
+  void GrowIndex(BlockSource& blocks, std::size_t from, std::size_t count);
+  const std::uint8_t* Classes() const {
+    return reinterpret_cast<const std::uint8_t*>(classes_.data());
+  }
   // Where the line's characters end: at the CR before the next line (and
   // before the LF after that CR), or where the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {
@@ -93,7 +180,9 @@ class SourceReport {
   }
 
   ByteBlock bytes_;
-  ByteBlock index_;             // the line index: a std::uint32_t for each line
+  ByteBlock index_;    // the line index: a std::uint32_t for each line
+  ByteBlock classes_;  // a std::uint8_t class for each line, when kept
+  bool has_classes_ = true;
   std::size_t line_count_ = 0;  // the lines in the index
   std::size_t last_end_ = 0;    // where the last line ends
   std::size_t end_ = 0;         // where the report ends: its first Ctrl-Z or its size

@@ -192,7 +192,11 @@ const std::vector<Query>& Queries() {
 
 void ExpectSameEverywhere(const std::string& bytes, BlockSource* blocks = nullptr) {
   std::size_t lines = 0;
-  for (PlainReport plain(bytes); !plain.AtEnd(); plain.Next()) ++lines;
+  SourceReport indexed;
+  indexed.Load(bytes, blocks);
+  for (PlainReport plain(bytes); !plain.AtEnd(); ++lines) {
+    ASSERT_EQ(indexed.LineClass(lines), LineClassOf(plain.Next())) << lines << " of " << bytes;
+  }
   for (std::size_t skip = 0; skip <= lines + 1; ++skip) {
     for (const Query& q : Queries()) {
       ExpectSame(bytes, skip, q, blocks);
@@ -244,12 +248,14 @@ TEST(ReportIndex, AnswersAsAPlainScanFromAHostsUnclearedBlocks) {
 
 TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
   // Lines shorter than the 32 characters the first block is made for: the
-  // index moves once, into a block with room for the lines counted then
-  // (and one), whatever the lines that follow, and keeps every line it had;
-  // with the free store or a host's blocks.
+  // index and the classes move once, into blocks with room for the lines
+  // counted then (and one), whatever the lines that follow, and keep every
+  // line they had; with the free store or a host's blocks. More than one
+  // line for every 8 bytes (and 1024 more), and the classes are let go.
   struct Case {
     std::string bytes;
-    std::size_t blocks;  // the blocks asked for on the way
+    bool moves;
+    bool keeps_classes;
   };
   std::string mixed;
   for (int i = 0; i < 3000; ++i) mixed += i % 500 == 0 ? std::string(300, 'w') + "\r\n" : "a\r";
@@ -257,11 +263,12 @@ TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
   std::string line_ends;
   for (int i = 0; i < 4000; ++i) line_ends += "\r\n";
   const Case cases[] = {
-      {std::string(40000, 'x') + "\r\nPlanets", 1},  // two long lines: no move
-      {std::string(1000, '\r'), 2},                  // one line a byte
-      {std::string(1000, '\r') + "Planets\r", 2},
-      {line_ends, 2},
-      {mixed, 2},
+      {std::string(40000, 'x') + "\r\nPlanets", false, true},  // two long lines: no move
+      {std::string(1000, '\r'), true, true},                   // one line a byte
+      {std::string(1000, '\r') + "Planets\r", true, true},
+      {line_ends, true, false},
+      {mixed, true, false},
+      {std::string(1200, '\r') + "a Planets\r\nend", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 20));
@@ -271,32 +278,68 @@ TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
     SourceReport free_store(c.bytes);
     PlainReport plain(c.bytes);
     std::size_t lines = 0;
+    std::size_t holding = std::string::npos;  // the first line that holds "Planets"
     while (!plain.AtEnd()) {
       const std::string line = plain.Next();
       ASSERT_EQ(std::string(hosted.LineAt(lines)), line) << lines;
       ASSERT_EQ(std::string(free_store.NextLine()), line) << lines;
+      ASSERT_EQ(hosted.LineClass(lines), LineClassOf(line)) << lines;
+      if (holding == std::string::npos && line.find("Planets") != std::string::npos)
+        holding = lines;
       ++lines;
     }
+    if (holding == std::string::npos) holding = lines;
     EXPECT_EQ(hosted.LineCount(), lines);
     EXPECT_EQ(free_store.LineCount(), lines);
-    ASSERT_EQ(blocks.sizes.size(), c.blocks);
-    EXPECT_EQ(blocks.sizes.front(), (c.bytes.size() / 32 + 1) * 4);
-    if (c.blocks == 2) {
-      EXPECT_GE(blocks.sizes.back(), lines * 4);
-      EXPECT_LE(blocks.sizes.back(), (lines + 1) * 4);
+    EXPECT_EQ(hosted.HasClasses(), c.keeps_classes);
+    EXPECT_EQ(free_store.HasClasses(), c.keeps_classes);
+    // The index, then the classes; moved, the index again, then the
+    // classes again where they are kept.
+    const std::size_t first_room = c.bytes.size() / 32 + 1;
+    std::vector<std::size_t> want = {first_room * 4, first_room};
+    if (c.moves) {
+      ASSERT_GE(blocks.sizes.size(), 3u);
+      const std::size_t room = blocks.sizes[2] / 4;
+      EXPECT_GE(room, lines);
+      EXPECT_LE(room, lines + 1);
+      want.push_back(room * 4);
+      if (c.keeps_classes) want.push_back(room);
     }
-    EXPECT_EQ(CountedBlocks::live, 1) << "only the last block is kept";
-    // The byte search finds its line through the moved index.
-    const std::size_t holding = c.bytes.find("Planets") == std::string::npos ? lines : lines - 1;
+    EXPECT_EQ(blocks.sizes, want);
+    EXPECT_EQ(CountedBlocks::live, c.keeps_classes ? 2 : 1) << "only the last blocks are kept";
+    // The searches find their lines through the moved index.
     EXPECT_EQ(hosted.LineHolding("Planets", 0), holding);
     EXPECT_EQ(free_store.LineHolding("Planets", 0), holding);
+    const bool found = holding + 1 < lines && hosted.LineAt(holding).ends_with("Planets");
+    EXPECT_EQ(FindLineEnd(hosted, "Planets", SearchFrom::kFirstLine).has_value(), found);
+    EXPECT_EQ(hosted.NextLineNumber(), found ? holding + 1 : 0);
     // A report loaded again gives its old index back.
     hosted.Load(std::string("one\r\ntwo"), &blocks);
-    EXPECT_EQ(CountedBlocks::live, 1);
+    EXPECT_EQ(CountedBlocks::live, 2);
     EXPECT_EQ(hosted.LineCount(), 2u);
     EXPECT_EQ(hosted.LineAt(1), "two");
+    EXPECT_TRUE(hosted.HasClasses());
   }
   EXPECT_EQ(CountedBlocks::live, 0);
+}
+
+TEST(ReportIndex, AnswersAsAPlainScanWithoutClasses) {
+  // A report of many more lines than its bytes / 8 keeps no classes, and
+  // the searches read the lines instead: the same answers, from the first
+  // line and from every line of the tricky part after the dense one.
+  for (const std::string& tricky : TrickyReports()) {
+    const std::string bytes = std::string(1500, '\r') + tricky;
+    ASSERT_FALSE(SourceReport(bytes).HasClasses());
+    std::size_t lines = 0;
+    for (PlainReport plain(bytes); !plain.AtEnd(); plain.Next()) ++lines;
+    for (std::size_t skip : {std::size_t{0}, std::size_t{1499}}) {
+      for (const Query& q : Queries()) ExpectSame(bytes, skip, q);
+    }
+    for (std::size_t skip = 1500; skip <= lines + 1; ++skip) {
+      for (const Query& q : Queries()) ExpectSame(bytes, skip, q);
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
@@ -321,14 +364,49 @@ TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
   }
 }
 
+TEST(ReportIndex, StepsAgreeWithThePortableLoops) {
+  // The vector steps of loading and searching give what the portable loops
+  // give: the CRs among 64 bytes drawn from the bytes that matter (and from
+  // bytes that differ from them only in the high bit), and the next class
+  // from every line on, for either half of the class.
+  std::uint64_t state = 99;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  const std::string alphabet =
+      "\r\n\x1A\x8D\x9A\xFF"
+      "a ";
+  for (int r = 0; r < 2000; ++r) {
+    char block[64];
+    for (char& c : block) c = alphabet[next() % alphabet.size()];
+    ASSERT_EQ(report_steps::ReturnBits(block), report_steps::ReturnBitsPortable(block)) << r;
+  }
+  for (int r = 0; r < 300; ++r) {
+    std::vector<std::uint8_t> classes(next() % 70);
+    for (std::uint8_t& c : classes) c = static_cast<std::uint8_t>(next() % 4 * 0x11 + 0x44);
+    const std::uint8_t mask = next() % 2 ? 0xF0 : 0x0F;
+    const auto a = static_cast<std::uint8_t>((next() % 4 + 4) * 0x11 & mask);
+    const auto b = static_cast<std::uint8_t>((next() % 4 + 4) * 0x11 & mask);
+    for (std::size_t from = 0; from <= classes.size(); ++from) {
+      ASSERT_EQ(report_steps::NextClass(classes.data(), from, classes.size(), mask, a, b),
+                report_steps::NextClassPortable(classes.data(), from, classes.size(), mask, a, b))
+          << r << " from " << from;
+    }
+  }
+}
+
 TEST(ReportIndex, ReadsAsAPlainScanWhereLineEndsAndCtrlZStandFarIn) {
   // Loading looks for the Ctrl-Z ahead of the line ends in blocks of some
-  // KiB: a CR, a CR LF or a Ctrl-Z on either side of such a border must be
-  // read as anywhere else.
-  for (std::size_t at : {16382u, 16383u, 16384u, 16385u, 32767u, 32768u, 40000u}) {
+  // KiB and finds the line ends 64 bytes a step, the last few copied out: a
+  // CR, a CR LF or a Ctrl-Z on either side of a block's or a step's border,
+  // or in the last step, must be read as anywhere else.
+  for (std::size_t at : {16382u, 16383u, 16384u, 16385u, 32767u, 32768u, 40000u, 49990u, 49999u,
+                         50000u, 50001u, 50020u, 50030u}) {
     for (const std::string mark : {"\r", "\r\n", "\x1A", "\r\x1A"}) {
       std::string bytes;
       for (int i = 0; bytes.size() < 50000; ++i) bytes += std::string(i % 97, 'a') + "\r\n";
+      bytes.resize(50032);
       bytes.replace(at, mark.size(), mark);
       SourceReport indexed(bytes);
       PlainReport plain(bytes);
