@@ -57,13 +57,25 @@ void AddWordAndBlank(LineParts& line, std::string_view row, std::string_view wor
 // A row of the own table in the target's columns, as parts that stand in the
 // row or in `drawn`. A group in space in a table without an O column gets a
 // planet number drawn at random from the run's generator, one draw a row.
-LineParts OwnRow(Run& run, std::string_view row, const WordViews& w, const OwnLayout& layout,
+// Most rows' words 1 to kOwnRowWordsKept stand one blank apart: those are
+// taken from one look at the row's separators, with the words after them,
+// and only the other rows are split word by word.
+LineParts OwnRow(Run& run, std::string_view row, WordViews& w, const OwnLayout& layout,
                  std::string& drawn) {
+  std::string_view kept = SplitSpacedWords(row, kOwnRowWordsKept, w, kOwnRowWordsRead);
+  if (kept.empty()) {
+    SplitWords(row, w, kOwnRowWordsRead);
+    kept = KeptWords(row, w);
+  }
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
   const std::string_view l_field = layout.HasF ? w[11] : "-";
   const std::string_view sp = " ";
   LineParts line;
-  if (const std::string_view kept = KeptWords(row, w); !kept.empty()) {
+  if (!kept.empty()) {
+    if (r_word.empty()) {
+      line << kept << " - - 0 0 " << l_field << " In_Orbit";
+      return line;
+    }
     line << kept << sp;
   } else {
     for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) AddWordAndBlank(line, row, w[k]);
@@ -91,10 +103,11 @@ void ConvertOwnTable(Run& run, std::string_view columns) {
   WriteLine(run, "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
   SeedRandom(run);
   std::string drawn;  // the number drawn for the row being written
+  WordViews w;        // the row's words, split by OwnRow
   ConvertRows(
       run,
-      [&](std::string_view row, const WordViews& w) { return OwnRow(run, row, w, layout, drawn); },
-      kOwnRowWordsRead);
+      [&](std::string_view row, const WordViews&) { return OwnRow(run, row, w, layout, drawn); },
+      0);
 }
 
 void ConvertRaceTable(Run& run, std::string_view heading) {

@@ -104,6 +104,82 @@ TEST(SplitWords, AgreesWithTheOneWordAccessorOnRandomLines) {
   }
 }
 
+// The piece SplitSpacedWords should find, from SplitWords' words: words 1
+// to `spaced` whole and one blank apart, in a line of fewer than 64
+// characters; empty otherwise.
+std::string_view SpacedPiece(std::string_view line, std::size_t spaced) {
+  if (line.size() >= 64) return {};
+  WordViews w;
+  SplitWords(line, w);
+  const std::string_view last = w[spaced];
+  if (last.empty()) return {};
+  for (std::size_t k = 1; k < spaced; ++k) {
+    const char* const gap = w[k].data() + w[k].size();
+    if (w[k + 1].data() != gap + 1 || *gap != ' ') return {};
+  }
+  const char* const end = last.data() + last.size();
+  if (end != line.data() + line.size() && !IsBlankOrTab(*end)) return {};  // cut to 25
+  return std::string_view(w[1].data(), static_cast<std::size_t>(end - w[1].data()));
+}
+
+TEST(SplitSpacedWords, TakesOnlyWordsOneBlankApartAndTheWordsAfterThem) {
+  const std::string run26(26, 'x'), run25(25, 'y');
+  struct Case {
+    std::string line;
+    std::size_t spaced;
+    std::string piece;  // empty: not taken
+  } cases[] = {
+      {"a b c\td  e", 3, "a b c"},
+      {"  a b c", 3, "a b c"},       // blanks before the first word
+      {"a b c", 3, "a b c"},         // the third word ends the line
+      {"a b", 3, ""},                // too few words
+      {"a  b c d", 3, ""},           // two blanks
+      {"a\tb c d", 3, ""},           // a TAB
+      {"a " + run26 + " c", 3, ""},  // a word cut to 25
+      {"a b " + run26, 3, ""},       // the last of them cut
+      {"a " + run25 + " c d", 3, "a " + run25 + " c"},
+      {"", 1, ""},
+      {" \t ", 1, ""},
+      {std::string(63, 'z'), 1, ""},        // cut to 25
+      {std::string(64, ' ') + "a", 1, ""},  // 64 characters and more
+  };
+  for (const Case& c : cases) {
+    WordViews words;
+    EXPECT_EQ(SplitSpacedWords(c.line, c.spaced, words, 5), c.piece) << "\"" << c.line << "\"";
+    EXPECT_EQ(SpacedPiece(c.line, c.spaced), c.piece) << "\"" << c.line << "\"";
+  }
+  // Random lines: the same piece as SplitWords' words give, and then the
+  // same words after it, where they stand.
+  const std::string alphabet = std::string("   \tab\x89\xA0\x08\x21\x1F\x00", 12);
+  std::uint64_t state = 7;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  int taken = 0;
+  for (int r = 0; r < 20000; ++r) {
+    std::string line;
+    const std::size_t length = next() % 70;
+    while (line.size() < length) {
+      const char c = alphabet[next() % 12];
+      line.append(c != ' ' && next() % 16 == 0 ? 26 : 1, c);
+    }
+    const std::size_t spaced = 1 + next() % 4, count = spaced + next() % 4;
+    WordViews words, want;
+    const std::string_view piece = SplitSpacedWords(line, spaced, words, count);
+    ASSERT_EQ(piece, SpacedPiece(line, spaced)) << "line " << r;
+    ASSERT_TRUE(piece.empty() || piece.data() >= line.data()) << "line " << r;
+    if (piece.empty()) continue;
+    ++taken;
+    SplitWords(line, want, count);
+    for (std::size_t k = spaced + 1; k <= count; ++k) {
+      ASSERT_EQ(words[k], want[k]) << "word " << k << " of line " << r;
+      ASSERT_EQ(words[k].data(), want[k].data()) << "word " << k << " of line " << r;
+    }
+  }
+  EXPECT_GT(taken, 1000);  // the lines taken were not only the trivial ones
+}
+
 TEST(ToInt, ReadsDecimalAndHexWholeNumbers) {
   struct Case {
     std::string_view text;
