@@ -12,7 +12,9 @@
 //
 // The page's time is what a player waits: from pressing Convert, the report
 // chosen already, to the run's end (the page's count of ended runs), its map
-// in the browser's store before; polled every 2 ms. The command line's is a
+// in the browser's store before; taken on the page's own clock, from the
+// click's event to the count's change, and as node sees it, polled every
+// 2 ms (puppeteer's click and its poll add some 20 ms). The command line's is a
 // whole process run (spawned from node: about a millisecond more than a
 // shell-free start), its map copied in before each.
 //

@@ -1017,8 +1017,9 @@ async function convertReports() {
       }
     }
     // The games in the order of their first report, each game's turns lower
-    // first: the order of the command line's --each.
-    const order = await workerJob({ kind: 'order', headers: entries.map(({ header }) => header) });
+    // first: the order of the command line's --each. A report alone is its
+    // own order, without a word to the worker.
+    const order = files.length > 1 ? await workerJob({ kind: 'order', headers: entries.map(({ header }) => header) }) : [0];
     const ordered = order.map((place) => entries[place]);
 
     const target = $('target-name').value;
