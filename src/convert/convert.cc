@@ -421,9 +421,11 @@ struct FoundReport {
   std::size_t File;         // its FILE's place among them
   std::size_t Message = 0;  // its message's number in a mailbox (from 1); 0 in a file of its own
   ReportKey Key;            // no game: the file cannot be read as a report, and fails so
-  // The report as reading the mailbox gives it, for a mailbox's message;
-  // none when the run reads the file itself.
+  // The report as reading its file gave it, for a mailbox's message and a
+  // file that cannot be read again; none when the run reads the file itself.
   std::optional<MailboxReport> Held;
+  // How the run ends, for a file that could be read only once and failed.
+  std::optional<RunError> Failed;
 };
 
 // The header of a report as a run reads it (its bytes already prepared):
@@ -437,19 +439,12 @@ std::optional<ReportHeader> HeaderOf(std::string_view report) {
   return std::nullopt;
 }
 
-// Adds the reports that `file` holds to `reports`: false when it holds none.
-// A file that cannot be read, or is in UTF-16, counts as one report, whose
-// run then fails as a run alone on it fails; so does a mailbox's message
-// whose report is in UTF-16.
-bool FindReports(Host& host, const std::string& file, std::size_t place,
-                 std::vector<FoundReport>& reports) {
-  ByteBlock bytes;
-  std::string reason;
-  if (host.ReadFileBlock(file, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes,
-                         reason) != Host::ReadResult::kOk) {
-    reports.push_back({place, 0, {}, std::nullopt});
-    return true;
-  }
+// Adds to `reports` the reports of bytes read from `file`: one for each
+// message of a mailbox, or one for the file; false when they hold none.
+// `hold` keeps a plain file's report too, for a file that cannot be read
+// again (a pipe).
+bool AddReportsOf(ByteBlock& bytes, std::size_t place, bool hold,
+                  std::vector<FoundReport>& reports) {
   std::vector<MailboxReport> messages = FindReportsInMailbox(bytes.View());
   if (!messages.empty()) {
     bytes = ByteBlock();
@@ -461,20 +456,53 @@ bool FindReports(Host& host, const std::string& file, std::size_t place,
         }
       }
       const std::size_t number = message.Message;
-      reports.push_back({place, number, std::move(key), std::move(message)});
+      reports.push_back({place, number, std::move(key), std::move(message), std::nullopt});
     }
     return true;
   }
   // A mailbox that holds no report is read as a plain file is.
-  const PreparedSource prepared = PrepareSource(bytes.View());
+  PreparedSource prepared = PrepareSource(bytes.View());
   if (prepared.Form == SourceForm::kUtf16) {
-    reports.push_back({place, 0, {}, std::nullopt});
+    std::optional<MailboxReport> held;
+    if (hold) held = MailboxReport{0, SourceForm::kUtf16, {}};
+    reports.push_back({place, 0, {}, std::move(held), std::nullopt});
     return true;
   }
-  const std::optional<ReportHeader> header =
-      HeaderOf(prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes.View());
+  const std::string_view text = prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes.View();
+  const std::optional<ReportHeader> header = HeaderOf(text);
   if (!header) return false;
-  reports.push_back({place, 0, {header->Game, header->Turn}, std::nullopt});
+  std::optional<MailboxReport> held;
+  if (hold) held = MailboxReport{0, prepared.Form, std::string(text)};
+  reports.push_back({place, 0, {header->Game, header->Turn}, std::move(held), std::nullopt});
+  return true;
+}
+
+// Adds the reports that `file` holds to `reports`: false when it holds none.
+// A regular file is read again by its run; what cannot be read again (a
+// pipe) is held as it was read. A file that cannot be read, or is in
+// UTF-16, counts as one report, whose run then fails as a run alone on it
+// fails; so does a mailbox's message whose report is in UTF-16.
+bool FindReports(Host& host, const std::string& file, std::size_t place,
+                 std::vector<FoundReport>& reports) {
+  ByteBlock bytes;
+  std::string reason;
+  Host::ReadResult read =
+      host.ReadFileBlock(file, {.MaxBytes = kMaxSourceBytes, .RegularOnly = true}, bytes, reason);
+  if (read == Host::ReadResult::kOk) return AddReportsOf(bytes, place, false, reports);
+  if (read != Host::ReadResult::kNotRegular) {
+    reports.push_back({place, 0, {}, std::nullopt, std::nullopt});
+    return true;
+  }
+  read =
+      host.ReadFileBlock(file, {.MaxBytes = kMaxSourceBytes, .RegularOnly = false}, bytes, reason);
+  if (read == Host::ReadResult::kOk) return AddReportsOf(bytes, place, true, reports);
+  // Read once, it fails here as its run would.
+  const std::string cannot_read = "Cannot read source report " + SourceShownName(file) + ": ";
+  RunError failure{2, FailText(2)};
+  if (read == Host::ReadResult::kTooLarge)
+    failure = {kStatusIoErr, cannot_read + "larger than 1 GiB"};
+  if (read == Host::ReadResult::kError) failure = {kStatusIoErr, cannot_read + reason};
+  reports.push_back({place, 0, {}, std::nullopt, std::move(failure)});
   return true;
 }
 
@@ -597,8 +625,13 @@ int ConvertEach(Host& host, const CommandLine& command, const ConvertOptions& op
                      EscapeControls(*report.Key.Game) + " failed");
       continue;
     }
-    const int run_status =
-        ConvertAlone(host, {file}, options, report.Held ? &*report.Held : nullptr);
+    int run_status = 0;
+    if (report.Failed) {
+      host.PrintLine(report.Failed->Line);
+      run_status = report.Failed->Status;
+    } else {
+      run_status = ConvertAlone(host, {file}, options, report.Held ? &*report.Held : nullptr);
+    }
     if (run_status == 0) {
       ++converted;
     } else {

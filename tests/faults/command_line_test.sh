@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command line as scripts use it, where a golden case cannot show it:
-# absolute names with -C, two folders converted at once from one place, a
+# absolute names with -C, --each on pipes, two folders converted at once from one place, a
 # standard error that is closed or full when the console goes there, the key
 # of the map prompt when the report comes on the standard input (from the
 # terminal when there is one, else as at the end of input), and the prompt
@@ -42,6 +42,15 @@ for f in Alpha.map Human000.rep Human001.rep; do
 done
 [ "$(ls "$work/elsewhere")" = "$(printf 'turn0.rep\nturn1.rep')" ] ||
   fail "-C left files where the program was started"
+
+# --each on pipes (a shell's process substitution), given in the wrong
+# order: each is read once, and converts as the plain runs did.
+fresh pipes
+(cd "$work/pipes" && "$program" -q --seed 9 --each <(cat turn1.rep) <(cat turn0.rep)) > "$work/console" 2>&1 ||
+  fail "--each on pipes failed: $(cat "$work/console")"
+for f in Alpha.map Human000.rep Human001.rep; do
+  cmp -s "$work/ref/$f" "$work/pipes/$f" || fail "--each on pipes: $f differs"
+done
 
 # Two folders at once, from one folder, each with its own map of the same
 # game: neither waits for the other, nor writes into the other's folder.
