@@ -2,9 +2,9 @@
 #include "convert/convert.h"
 
 #include <cerrno>
-#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string_view>
 
 #include "convert/command_line.h"
@@ -46,8 +46,9 @@ class Conversion : public RunOutlet {
   std::string MapTemp;      // the new map, written beside MapFile before it replaces it
   std::string MapLock;      // the lock a run holds while it owns the map
   // The source report when it is given, already read as a run reads it (a
-  // mailbox's message): the source file is then not read.
-  const MailboxReport* HeldSource = nullptr;
+  // mailbox's message): the source file is then not read, and the bytes are
+  // the run's to take.
+  MailboxReport* HeldSource = nullptr;
 
   // A line of a run that goes well; --quiet leaves them out.
   void Say(std::string_view line) {
@@ -111,7 +112,7 @@ void ReadSource(Conversion& c, SourceReport& source) {
   HostBlocks blocks(c.Io);
   if (c.HeldSource != nullptr) {
     if (c.HeldSource->Form == SourceForm::kUtf16) Utf16Source(c);
-    source.Load(ByteBlock(std::string(c.HeldSource->Bytes)), &blocks);
+    source.Load(ByteBlock(std::move(c.HeldSource->Bytes)), &blocks);
     return;
   }
   ByteBlock bytes;
@@ -428,17 +429,6 @@ struct FoundReport {
   std::optional<RunError> Failed;
 };
 
-// The header of a report as a run reads it (its bytes already prepared):
-// the first line before its last that is a header line.
-std::optional<ReportHeader> HeaderOf(std::string_view report) {
-  LineReader reader(report);
-  std::string_view line;
-  while (reader.Next(line) && !reader.AtEnd()) {
-    if (IsHeaderLine(line)) return ReadHeaderWords(line);
-  }
-  return std::nullopt;
-}
-
 // Adds to `reports` the reports of bytes read from `file`: one for each
 // message of a mailbox, or one for the file; false when they hold none.
 // `hold` keeps a plain file's report too, for a file that cannot be read
@@ -451,7 +441,7 @@ bool AddReportsOf(ByteBlock& bytes, std::size_t place, bool hold,
     for (MailboxReport& message : messages) {
       ReportKey key;
       if (message.Form != SourceForm::kUtf16) {
-        if (const std::optional<ReportHeader> header = HeaderOf(message.Bytes)) {
+        if (const std::optional<ReportHeader> header = FindReportHeader(message.Bytes)) {
           key = {header->Game, header->Turn};
         }
       }
@@ -469,10 +459,13 @@ bool AddReportsOf(ByteBlock& bytes, std::size_t place, bool hold,
     return true;
   }
   const std::string_view text = prepared.Bytes ? std::string_view(*prepared.Bytes) : bytes.View();
-  const std::optional<ReportHeader> header = HeaderOf(text);
+  const std::optional<ReportHeader> header = FindReportHeader(text);
   if (!header) return false;
   std::optional<MailboxReport> held;
-  if (hold) held = MailboxReport{0, prepared.Form, std::string(text)};
+  if (hold) {
+    held = MailboxReport{0, prepared.Form,
+                         prepared.Bytes ? std::move(*prepared.Bytes) : std::string(text)};
+  }
   reports.push_back({place, 0, {header->Game, header->Turn}, std::move(held), std::nullopt});
   return true;
 }
@@ -567,7 +560,7 @@ void EnterDirectories(Host& host, const CommandLine& command) {
 // One conversion as a run alone on `files` converts (after its banner), of
 // the report `held` when it is given in place of the source's own bytes.
 int ConvertAlone(Host& host, const std::vector<std::string>& files, const ConvertOptions& options,
-                 const MailboxReport* held) {
+                 MailboxReport* held) {
   Conversion conversion(host, options);
   conversion.HeldSource = held;
   std::unique_ptr<Run> run;
@@ -611,11 +604,11 @@ int ConvertEach(Host& host, const CommandLine& command, const ConvertOptions& op
   const auto say = [&](std::string_view line) {
     if (!options.Quiet) host.PrintLine(line);
   };
-  std::map<std::string, bool> failed_games;
+  std::set<std::string> failed_games;
   int status = 0;
   std::size_t converted = 0;
   for (const std::size_t k : OrderReports(keys)) {
-    const FoundReport& report = reports[k];
+    FoundReport& report = reports[k];
     const std::string& file = command.Files[report.File];
     std::string name = file;
     if (report.Message != 0) name += ", message " + std::to_string(report.Message);
@@ -636,7 +629,7 @@ int ConvertEach(Host& host, const CommandLine& command, const ConvertOptions& op
       ++converted;
     } else {
       if (status == 0) status = run_status;
-      if (report.Key.Game) failed_games[*report.Key.Game] = true;
+      if (report.Key.Game) failed_games.insert(*report.Key.Game);
     }
   }
   say("Converted " + std::to_string(converted) + " of " + std::to_string(reports.size()) +

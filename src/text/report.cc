@@ -365,4 +365,13 @@ ReportHeader ReadHeaderWords(std::string_view header_line) {
                       static_cast<std::int16_t>(ToInt(words[5]))};
 }
 
+std::optional<ReportHeader> FindReportHeader(std::string_view report_bytes) {
+  LineReader reader(report_bytes);
+  std::string_view line;
+  while (reader.Next(line) && !reader.AtEnd()) {
+    if (IsHeaderLine(line)) return ReadHeaderWords(line);
+  }
+  return std::nullopt;
+}
+
 }  // namespace orv

@@ -227,6 +227,12 @@ struct ReportHeader {
 // Example: "Orvane game Alpha turn 12 Report for Humans" -> {"Alpha", "Humans", 12}.
 ReportHeader ReadHeaderWords(std::string_view header_line);
 
+// The header of bytes read as a report (their form already made ready), as
+// FindHeaderLine finds it, without loading them: none when no line before
+// the last is a header line.
+// Example: "x\r\nOrvane a Alpha b 7 Report c Humans\r\n.\r\n" -> {"Alpha", "Humans", 7}.
+std::optional<ReportHeader> FindReportHeader(std::string_view report_bytes);
+
 // As FindSectionFromStart, reading on from the current line.
 FoundLine FindNextSection(SourceReport& report, std::string_view text);
 

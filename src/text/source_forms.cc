@@ -91,10 +91,7 @@ std::optional<ReportHeader> ReadReportHeader(std::string_view source) {
   if (prepared.Form == SourceForm::kUtf16 || prepared.Form == SourceForm::kMailbox) {
     return std::nullopt;
   }
-  SourceReport report(prepared.Bytes ? std::move(*prepared.Bytes) : std::string(source));
-  const FoundLine line = FindHeaderLine(report);
-  if (!line) return std::nullopt;
-  return ReadHeaderWords(*line);
+  return FindReportHeader(prepared.Bytes ? std::string_view(*prepared.Bytes) : source);
 }
 
 }  // namespace orv

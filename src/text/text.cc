@@ -65,6 +65,24 @@ std::uint64_t MarkBits(const char* in) {
 #endif
 }
 
+// Words k, k + 1, ... before `last` of a line shorter than 64 characters at
+// `data`, from the bits of its word beginnings and ends (the n-th beginning
+// and the n-th end make a word, each cut to 25 characters): gives the
+// number of the word after the last one made.
+[[gnu::always_inline]] inline std::size_t TakeWords(const char* data, std::uint64_t begins,
+                                                    std::uint64_t ends, std::size_t k,
+                                                    std::size_t last, WordViews& words) {
+  for (; begins != 0 && k < last; ++k) {
+    const std::size_t begin = LowestBit(begins);
+    const std::size_t length = LowestBit(ends) - begin;
+    begins &= begins - 1;
+    ends &= ends - 1;
+    words.Items[k] =
+        std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
+  }
+  return k;
+}
+
 // With kTabsOnly, the TABs alone (the bits past the n characters set all
 // the same).
 template <bool kTabsOnly = false>
@@ -148,17 +166,7 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     // end make word k.
     const std::uint64_t separators = SeparatorBits(data, line.size());
     const std::uint64_t before = (separators << 1) | 1;
-    std::uint64_t begins = ~separators & before;
-    std::uint64_t ends = separators & ~before;
-    std::size_t k = 0;
-    for (; begins != 0 && k < last; ++k) {
-      const std::size_t begin = LowestBit(begins);
-      const std::size_t length = LowestBit(ends) - begin;
-      begins &= begins - 1;
-      ends &= ends - 1;
-      words.Items[k] =
-          std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
-    }
+    std::size_t k = TakeWords(data, ~separators & before, separators & ~before, 0, last, words);
     for (; k < kMaxWords; ++k) words.Items[k] = {};
     return;
   }
@@ -221,17 +229,8 @@ std::string_view SplitSpacedWords(std::string_view line, std::size_t spaced, Wor
   // after it.
   begins &= ~std::uint64_t{0} << end;
   ends &= ends - 1;
-  for (std::size_t k = spaced; k < last; ++k) {
-    if (begins == 0) {
-      for (; k < last; ++k) words.Items[k] = {};
-      break;
-    }
-    const std::size_t begin = LowestBit(begins);
-    const std::size_t length = LowestBit(ends) - begin;
-    begins &= begins - 1;
-    ends &= ends - 1;
-    words.Items[k] =
-        std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
+  for (std::size_t k = TakeWords(data, begins, ends, spaced, last, words); k < last; ++k) {
+    words.Items[k] = {};
   }
   return std::string_view(data + first, end - first);
 }

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "text/report.h"
 
@@ -80,6 +81,20 @@ ReportShape ShapeAsTheRunReadsIt(const std::string& bytes) {
                                                     : ReportShape::kHeaderOnly;
 }
 
+// 20 000 texts of up to 39 pieces each, drawn from `pieces` with `seed`,
+// each handed to `check` until one fails.
+template <std::size_t N, typename Check>
+void ForRandomTexts(const std::string (&pieces)[N], unsigned seed, Check check) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) bytes += pieces[random() % N];
+    check(bytes);
+    if (testing::Test::HasFatalFailure()) return;  // the first text that fails is enough
+  }
+}
+
 TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {
   const std::string pieces[] = {"\r",
                                 "\n",
@@ -94,13 +109,20 @@ TEST(FindReportShape, AgreesWithTheRunOnRandomBytes) {
                                 "Players",
                                 "\r\n",
                                 std::string(120, 'y')};
-  std::mt19937 random(19);
-  for (int round = 0; round < 20000; ++round) {
-    std::string bytes;
-    const int count = static_cast<int>(random() % 40);
-    for (int k = 0; k < count; ++k) bytes += pieces[random() % std::size(pieces)];
+  ForRandomTexts(pieces, 19, [](const std::string& bytes) {
     ASSERT_EQ(FindReportShape(bytes), ShapeAsTheRunReadsIt(bytes)) << testing::PrintToString(bytes);
-  }
+    // The header found without loading the bytes is the run's.
+    SourceReport report(bytes);
+    const FoundLine line = FindHeaderLine(report);
+    const std::optional<ReportHeader> header = FindReportHeader(bytes);
+    ASSERT_EQ(header.has_value(), line.has_value()) << testing::PrintToString(bytes);
+    if (header) {
+      const ReportHeader want = ReadHeaderWords(*line);
+      ASSERT_EQ(std::tie(header->Game, header->Race, header->Turn),
+                std::tie(want.Game, want.Race, want.Turn))
+          << testing::PrintToString(bytes);
+    }
+  });
 }
 
 // A mail part's text is looked at before its line ends are mended, and
@@ -119,11 +141,7 @@ TEST(FindReportShape, OfBytesToMendAgreesWithTheMendedCopy) {
                                 "of",
                                 "Players",
                                 std::string(120, 'y')};
-  std::mt19937 random(23);
-  for (int round = 0; round < 20000; ++round) {
-    std::string bytes;
-    const int count = static_cast<int>(random() % 40);
-    for (int k = 0; k < count; ++k) bytes += pieces[random() % std::size(pieces)];
+  ForRandomTexts(pieces, 23, [](const std::string& bytes) {
     for (LineEndForm form : {FindLineEndForm(bytes), LineEndForm::kEveryLineEnd}) {
       const std::string mended = MendedCopy(bytes, form);
       ASSERT_EQ(FindReportShape(bytes, form), ShapeAsTheRunReadsIt(mended))
@@ -132,7 +150,7 @@ TEST(FindReportShape, OfBytesToMendAgreesWithTheMendedCopy) {
       MendInPlace(buffer, 2, bytes.size(), form);
       ASSERT_EQ(buffer, mended) << testing::PrintToString(bytes) << static_cast<int>(form);
     }
-  }
+  });
 }
 
 }  // namespace
