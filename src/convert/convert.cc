@@ -122,7 +122,9 @@ void ReadSource(Conversion& c, SourceReport& source) {
     case Host::ReadResult::kOk: {
       // Read as it reached the player: through mail, an editor, another
       // system's line ends. A report in its own form is loaded as it is.
-      PreparedSource prepared = PrepareSource(bytes.View());
+      // A report with a mark or with lines that end in LF is read where it
+      // stands: a large one is not copied.
+      PreparedSource prepared = PrepareSource(bytes.View(), SourceBytes::kInPlace);
       if (prepared.Form == SourceForm::kUtf16) Utf16Source(c);
       if (prepared.Form == SourceForm::kMailbox) {
         FailWith(kStatusUsage, "Source report " + c.SourceName + " is a mailbox of " +
@@ -137,7 +139,7 @@ void ReadSource(Conversion& c, SourceReport& source) {
         }
         source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
       } else {
-        source.Load(std::move(bytes), &blocks);
+        source.Load(std::move(bytes), &blocks, prepared.Read);
       }
       return;
     }

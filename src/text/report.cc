@@ -18,15 +18,15 @@ namespace orv {
 
 namespace report_steps {
 
-std::uint64_t ReturnBitsPortable(const char* in) {
-  std::uint64_t returns = 0;
-  for (unsigned i = 0; i < 64; ++i) returns |= std::uint64_t{in[i] == kCarriageReturn} << i;
-  return returns;
+std::uint64_t ByteBitsPortable(const char* in, char c) {
+  std::uint64_t bits = 0;
+  for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{in[i] == c} << i;
+  return bits;
 }
 
-std::uint64_t ReturnBits(const char* in) {
+std::uint64_t ByteBits(const char* in, char c) {
 #if defined(__SSE2__)
-  const __m128i returns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i returns = _mm_set1_epi8(c);
   std::uint64_t bits = 0;
   for (unsigned i = 0; i < 4; ++i) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
@@ -40,7 +40,7 @@ std::uint64_t ReturnBits(const char* in) {
   static constexpr std::uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                 1, 2, 4, 8, 16, 32, 64, 128};
   const uint8x16_t weights = vld1q_u8(kWeights);
-  const uint8x16_t returns = vdupq_n_u8(static_cast<std::uint8_t>(kCarriageReturn));
+  const uint8x16_t returns = vdupq_n_u8(static_cast<std::uint8_t>(c));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
   const auto marks = [&](unsigned i) {
     return vandq_u8(vceqq_u8(vld1q_u8(bytes + 16 * i), returns), weights);
@@ -49,7 +49,7 @@ std::uint64_t ReturnBits(const char* in) {
   sum = vpaddq_u8(sum, sum);
   return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
 #else
-  return ReturnBitsPortable(in);
+  return ByteBitsPortable(in, c);
 #endif
 }
 
@@ -156,12 +156,17 @@ FoundLine FindSection(SourceReport& report, std::string_view text) {
   return SearchClass(report, kFirstBits, AsFirst(text[0]), AsFirst(' '), fits);
 }
 
-// The CRs among the `n` bytes at `data`: a loop the compiler does many
-// bytes a step.
-std::size_t CountReturns(const char* data, std::size_t n) {
+// The bytes `c` among the `n` bytes at `data`: a loop the compiler does
+// many bytes a step.
+std::size_t CountBytes(const char* data, std::size_t n, char c) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += data[i] == kCarriageReturn;
+  for (std::size_t i = 0; i < n; ++i) count += data[i] == c;
   return count;
+}
+
+// The groups that `lines` lines fill, the last one maybe in part.
+constexpr std::size_t GroupsFor(std::size_t lines) {
+  return (lines + SourceReport::kGroupLines - 1) / SourceReport::kGroupLines;
 }
 
 // Lines beyond one for every 8 bytes of the report (and this many more)
@@ -181,11 +186,16 @@ std::size_t SourceReport::NextLineOfClass(std::size_t from, std::uint8_t mask, s
 }
 
 void SourceReport::GrowIndex(BlockSource& blocks, std::size_t from, std::size_t count) {
-  const std::size_t room = count + CountReturns(bytes_.data() + from, bytes_.size() - from) + 1;
-  if (room > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
-  ByteBlock larger = blocks.Allocate(room * sizeof(std::uint32_t));
-  std::memcpy(larger.data(), index_.data(), count * sizeof(std::uint32_t));
-  index_ = std::move(larger);
+  const char line_end = line_feed_ends_ ? kLineFeed : kCarriageReturn;
+  const std::size_t room =
+      count + CountBytes(bytes_.data() + from, bytes_.size() - from, line_end) + 1;
+  if (room > SIZE_MAX / sizeof(std::uint16_t)) throw std::bad_alloc();
+  ByteBlock offsets = blocks.Allocate(room * sizeof(std::uint16_t));
+  std::memcpy(offsets.data(), offsets_.data(), count * sizeof(std::uint16_t));
+  offsets_ = std::move(offsets);
+  ByteBlock bases = blocks.Allocate(GroupsFor(room) * sizeof(std::uint32_t));
+  std::memcpy(bases.data(), bases_.data(), GroupsFor(count) * sizeof(std::uint32_t));
+  bases_ = std::move(bases);
   if (!has_classes_) return;
   if (room > bytes_.size() / 8 + kClassesBeyond) {
     classes_ = ByteBlock();
@@ -197,40 +207,100 @@ void SourceReport::GrowIndex(BlockSource& blocks, std::size_t from, std::size_t 
   classes_ = std::move(classes);
 }
 
-void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
+void SourceReport::MakeWide(BlockSource& blocks, std::size_t first, std::size_t count) {
+  const std::size_t base = Bases()[first / kGroupLines];
+  if (wide_count_ == 0) {
+    // A group kept apart spreads its lines over more than kMaxOffset bytes,
+    // and no two groups share a byte of that: no more of them can come
+    // than that many bytes fit in what is left of the report.
+    const std::size_t most = (bytes_.size() - base) / (kMaxOffset + 1) + 1;
+    wide_groups_ = blocks.Allocate(most * sizeof(std::uint32_t));
+    wide_begins_ = blocks.Allocate(most * kGroupLines * sizeof(std::uint32_t));
+  }
+  auto* const groups = reinterpret_cast<std::uint32_t*>(wide_groups_.data());
+  auto* const begins =
+      reinterpret_cast<std::uint32_t*>(wide_begins_.data()) + wide_count_ * kGroupLines;
+  groups[wide_count_] = static_cast<std::uint32_t>(first / kGroupLines);
+  auto* const offsets = reinterpret_cast<std::uint16_t*>(offsets_.data());
+  for (std::size_t k = first; k < count; ++k) {
+    begins[k - first] = static_cast<std::uint32_t>(base + offsets[k]);
+  }
+  offsets[first] = 1;
+  ++wide_count_;
+}
+
+std::size_t SourceReport::WideBegin(std::size_t line_number) const {
+  const auto* const groups = reinterpret_cast<const std::uint32_t*>(wide_groups_.data());
+  const auto* const begins = reinterpret_cast<const std::uint32_t*>(wide_begins_.data());
+  const std::size_t slot = static_cast<std::size_t>(
+      std::lower_bound(groups, groups + wide_count_, line_number / kGroupLines) - groups);
+  return begins[slot * kGroupLines + line_number % kGroupLines];
+}
+
+void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions options) {
   bytes_ = std::move(bytes);
   if (bytes_.size() > kMaxBytes) bytes_.resize(kMaxBytes);
-  index_ = ByteBlock();  // the old index goes before the new one comes
+  // The old index goes before the new one comes.
+  offsets_ = ByteBlock();
+  bases_ = ByteBlock();
+  wide_groups_ = ByteBlock();
+  wide_begins_ = ByteBlock();
+  wide_count_ = 0;
   classes_ = ByteBlock();
   has_classes_ = true;
+  line_feed_ends_ = options.LineFeedEnds;
   line_count_ = 0;
   next_ = 0;
   const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
+  const std::size_t from = options.From < size ? options.From : size;
+  const char line_end = line_feed_ends_ ? kLineFeed : kCarriageReturn;
+  const bool skip_line_feed = !line_feed_ends_;
   BlockSource free_store;
   BlockSource& source = blocks != nullptr ? *blocks : free_store;
   // Room for lines of 32 characters on average: the room no line takes is
-  // never touched. A report of shorter lines moves its index once, into a
-  // block with room for exactly the lines that can still come, counted then
-  // (GrowIndex): never block after block, and never more than an eighth of
-  // the report's size beside the full index (a report of nothing but CR LF
-  // takes its size, the index twice that, and that eighth).
+  // never touched. A report of shorter lines moves its index once, into
+  // blocks with room for exactly the lines that can still come, counted
+  // then (GrowIndex): never block after block, and never more than a
+  // tenth of the report's size beside the full index (a report of nothing
+  // but CR LF takes its size, the index about as much again, and that
+  // tenth while the index moves).
   std::size_t room = size / 32 + 1;
-  index_ = source.Allocate(room * sizeof(std::uint32_t));
+  offsets_ = source.Allocate(room * sizeof(std::uint16_t));
+  bases_ = source.Allocate(GroupsFor(room) * sizeof(std::uint32_t));
   classes_ = source.Allocate(room);
-  auto* begins = reinterpret_cast<std::uint32_t*>(index_.data());
+  auto* offsets = reinterpret_cast<std::uint16_t*>(offsets_.data());
+  auto* bases = reinterpret_cast<std::uint32_t*>(bases_.data());
   auto* classes = reinterpret_cast<std::uint8_t*>(classes_.data());
+  std::uint32_t* wide = nullptr;  // the lines of the group kept apart, when it is
   std::size_t count = 0;
+  std::size_t base = 0;  // where the group's first line begins
   std::size_t last_end = 0;
   // The line of the characters [begin, stop).
   const auto add_line = [&](std::size_t begin, std::size_t stop) {
     if (count == room) [[unlikely]] {
       GrowIndex(source, begin, count);
-      room = index_.size() / sizeof(std::uint32_t);
-      begins = reinterpret_cast<std::uint32_t*>(index_.data());
+      room = offsets_.size() / sizeof(std::uint16_t);
+      offsets = reinterpret_cast<std::uint16_t*>(offsets_.data());
+      bases = reinterpret_cast<std::uint32_t*>(bases_.data());
       classes = has_classes_ ? reinterpret_cast<std::uint8_t*>(classes_.data()) : nullptr;
     }
-    begins[count] = static_cast<std::uint32_t>(begin);
+    const std::size_t in_group = count % kGroupLines;
+    if (in_group == 0) {
+      base = begin;
+      bases[count / kGroupLines] = static_cast<std::uint32_t>(begin);
+      offsets[count] = 0;
+      wide = nullptr;
+    } else if (wide != nullptr) [[unlikely]] {
+      wide[in_group] = static_cast<std::uint32_t>(begin);
+    } else if (begin - base > kMaxOffset) [[unlikely]] {
+      MakeWide(source, count - in_group, count);
+      wide =
+          reinterpret_cast<std::uint32_t*>(wide_begins_.data()) + (wide_count_ - 1) * kGroupLines;
+      wide[in_group] = static_cast<std::uint32_t>(begin);
+    } else {
+      offsets[count] = static_cast<std::uint16_t>(begin - base);
+    }
     if (classes != nullptr) {
       const std::size_t length = stop - begin;
       const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
@@ -248,11 +318,11 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
   // The report's end is looked for a block ahead of the line ends, so that
   // each block is read for both while it is in the cache; the line ends are
   // found 64 bytes a step, the last few bytes before the end copied out
-  // with zeros after them. Every CR ends the line begun at `begin`; the
-  // next begins after the CR and after one LF that follows it.
-  std::size_t begin = 0;
+  // with zeros after them. Every line end ends the line begun at `begin`;
+  // the next begins after it, and after one LF that follows a CR.
+  std::size_t begin = from;
   std::size_t end = size;  // the first Ctrl-Z once it is found
-  for (std::size_t at = 0; at < end;) {
+  for (std::size_t at = from; at < end;) {
     std::size_t to = at + kLoadBlock < size ? at + kLoadBlock : size;
     if (const void* z = std::memchr(data + at, kEndOfFile, to - at)) {
       to = static_cast<std::size_t>(static_cast<const char*>(z) - data);
@@ -266,12 +336,12 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
         std::memcpy(last, block, to - at);
         block = last;
       }
-      for (std::uint64_t returns = report_steps::ReturnBits(block); returns != 0;
-           returns &= returns - 1) {
-        const std::size_t cr = at + static_cast<std::size_t>(std::countr_zero(returns));
-        add_line(begin, cr);
-        begin = cr + 1;
-        if (begin < size && data[begin] == kLineFeed) ++begin;
+      for (std::uint64_t ends = report_steps::ByteBits(block, line_end); ends != 0;
+           ends &= ends - 1) {
+        const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(ends));
+        add_line(begin, stop);
+        begin = stop + 1;
+        if (skip_line_feed && begin < size && data[begin] == kLineFeed) ++begin;
       }
     }
     at = to;
@@ -284,25 +354,29 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks) {
 
 std::size_t SourceReport::LineHolding(std::string_view text, std::size_t from) const {
   const std::string_view bytes(bytes_.data(), end_);
-  const std::uint32_t* const begins = Begins();
   const std::size_t count = line_count_;
   std::size_t k = from;
   while (k < count) {
-    const std::size_t at = bytes.find(text, begins[k]);
+    const std::size_t at = bytes.find(text, Begin(k));
     if (at == std::string_view::npos) break;
     // The line that holds `at`, the last one that begins at or before it:
     // found by steps that double from line k, then halved.
     std::size_t step = 1;
-    while (k + step < count && begins[k + step] <= at) {
+    while (k + step < count && Begin(k + step) <= at) {
       k += step;
       step *= 2;
     }
-    k = static_cast<std::size_t>(
-            std::upper_bound(begins + k, begins + std::min(k + step, count), at) - begins) -
-        1;
+    for (std::size_t past = std::min(k + step, count); past - k > 1;) {
+      const std::size_t middle = k + (past - k) / 2;
+      if (Begin(middle) <= at) {
+        k = middle;
+      } else {
+        past = middle;
+      }
+    }
     // Found past the 255 characters a line keeps, or across its end, it is
     // not there.
-    if (at + text.size() <= begins[k] + LineAt(k).size()) return k;
+    if (at + text.size() <= Begin(k) + LineAt(k).size()) return k;
     ++k;
   }
   return count;

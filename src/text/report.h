@@ -1,8 +1,9 @@
 // The source report, read line by line from memory, the four searches, and
 // the header line.
 //
-// The bytes fall into lines as line_rule.h says. Reading at the end gives an
-// empty line and does not move.
+// The bytes fall into lines as line_rule.h says (or, for bytes that hold no
+// CR, at every LF: see LoadOptions). Reading at the end gives an empty line
+// and does not move.
 //
 // Every search reads on until a line fits or the end is reached; reaching the
 // end means failure even when the last line fits. A found line is handed
@@ -11,15 +12,19 @@
 // rewinds.
 //
 // The bytes are gone through once, when they are loaded, 64 bytes a step:
-// the index keeps where every line begins, 4 bytes a line, and a class for
-// every line, a byte that tells the kind of its first and of its last kept
-// character (LineClassOf), both in blocks from the loader's BlockSource (the
-// free store when it gives none), so that reading, searching and rewinding
-// never look for line ends again; a line's end is told by the byte before
-// the next line's beginning. A search for a section, for a text at column
-// 1 or for a text at a line's end walks the classes, 16 lines a step, and
-// reads only the lines whose class fits; a search for a text anywhere in a
-// line (LineHolding) finds its candidates by one search of the bytes. The
+// the index keeps where every line begins and a class for every line, a byte
+// that tells the kind of its first and of its last kept character
+// (LineClassOf), both in blocks from the loader's BlockSource (the free
+// store when it gives none), so that reading, searching and rewinding never
+// look for line ends again; a line's end is told by the byte before the next
+// line's beginning. The index takes about 2 bytes a line: the lines go in
+// groups of 64, each group keeps where its first line begins (4 bytes) and
+// each line its distance from there (2 bytes); a group whose lines spread
+// over 64 KiB or more (lines of 1 KiB on average) keeps 4 bytes a line
+// instead, apart. A search for a section, for a text at column 1 or for a
+// text at a line's end walks the classes, 16 lines a step, and reads only
+// the lines whose class fits; a search for a text anywhere in a line
+// (LineHolding) finds its candidates by one search of the bytes. The
 // position is a line number.
 #pragma once
 
@@ -89,9 +94,9 @@ constexpr std::uint8_t LineClassOf(std::string_view kept) {
 // instructions do where it has them (SSE2, NEON), each beside the portable
 // loop it must agree with.
 namespace report_steps {
-// The CRs among the 64 bytes from `in` on, as bits, byte 0 lowest.
-std::uint64_t ReturnBits(const char* in);
-std::uint64_t ReturnBitsPortable(const char* in);
+// The bytes `c` among the 64 bytes from `in` on, as bits, byte 0 lowest.
+std::uint64_t ByteBits(const char* in, char c);
+std::uint64_t ByteBitsPortable(const char* in, char c);
 // The first k from `from` on, below `count`, whose classes[k] & mask is
 // `a` or `b`; `count` when there is none.
 std::size_t NextClass(const std::uint8_t* classes, std::size_t from, std::size_t count,
@@ -99,6 +104,17 @@ std::size_t NextClass(const std::uint8_t* classes, std::size_t from, std::size_t
 std::size_t NextClassPortable(const std::uint8_t* classes, std::size_t from, std::size_t count,
                               std::uint8_t mask, std::uint8_t a, std::uint8_t b);
 }  // namespace report_steps
+
+// How the bytes given to SourceReport::Load are read.
+struct LoadOptions {
+  // Where the report begins: the bytes before are no part of it (a UTF-8
+  // byte-order mark).
+  std::size_t From = 0;
+  // The report's lines end at each LF, and a CR is an ordinary character:
+  // for bytes that hold no CR before their end, saved where lines end in
+  // LF. They then read as they would with every LF made CR LF.
+  bool LineFeedEnds = false;
+};
 
 class SourceReport {
  public:
@@ -110,9 +126,9 @@ class SourceReport {
 
   // Takes the report's bytes (at most kMaxBytes) and indexes its lines,
   // the index in blocks from `blocks` (from the free store when null).
-  void Load(ByteBlock bytes, BlockSource* blocks = nullptr);
-  void Load(std::string bytes, BlockSource* blocks = nullptr) {
-    Load(ByteBlock(std::move(bytes)), blocks);
+  void Load(ByteBlock bytes, BlockSource* blocks = nullptr, LoadOptions options = {});
+  void Load(std::string bytes, BlockSource* blocks = nullptr, LoadOptions options = {}) {
+    Load(ByteBlock(std::move(bytes)), blocks, options);
   }
   // Reads the next line: its first 255 characters, where they stand, valid
   // as long as the report is loaded.
@@ -130,18 +146,16 @@ class SourceReport {
   void Rewind() { next_ = 0; }
 
   // The index, for the searches: the number of lines, the one read next
-  // (LineCount() at the end), one line's kept characters, and its first
-  // byte: its first character, or the CR that ends it when it is empty.
+  // (LineCount() at the end), one line's kept characters.
   std::size_t LineCount() const { return line_count_; }
   std::size_t NextLineNumber() const { return next_; }
   void MoveTo(std::size_t line_number) { next_ = line_number; }
   std::string_view LineAt(std::size_t line_number) const {
-    const std::size_t begin = Begins()[line_number];
+    const std::size_t begin = Begin(line_number);
     const std::size_t length = LineEnd(line_number) - begin;
     return std::string_view(bytes_.data() + begin,
                             length < kMaxLineLength ? length : kMaxLineLength);
   }
-  char FirstByte(std::size_t line_number) const { return bytes_.data()[Begins()[line_number]]; }
   // The line's class (LineClassOf its kept characters).
   std::uint8_t LineClass(std::size_t line_number) const {
     if (HasClasses()) return Classes()[line_number];
@@ -153,36 +167,63 @@ class SourceReport {
                               std::uint8_t b) const;
   // False for a report of more than one line for every 8 bytes, whose
   // classes are not kept (they would take more memory than the limits
-  // allow beside an index of 4 bytes a line); LineClass then reads the
-  // line.
+  // allow beside the index); LineClass then reads the line.
   bool HasClasses() const { return has_classes_; }
 
+  // The lines of a group of the index, and the distance from a group's
+  // first line that a line's 2 bytes can hold.
+  static constexpr std::size_t kGroupLines = 64;
+  static constexpr std::size_t kMaxOffset = 0xFFFF;
+
  private:
-  // Where each line begins, LineCount() of them.
-  const std::uint32_t* Begins() const {
-    return reinterpret_cast<const std::uint32_t*>(index_.data());
+  // Where the line begins. In a group kept 2 bytes a line, its first line's
+  // distance is 0; a group kept apart has 1 there instead (its lines are
+  // then looked up in the wide groups).
+  std::size_t Begin(std::size_t line_number) const {
+    const std::uint16_t* const offsets = Offsets();
+    if (offsets[line_number & ~(kGroupLines - 1)] == 0) [[likely]] {
+      return Bases()[line_number / kGroupLines] + offsets[line_number];
+    }
+    return WideBegin(line_number);
   }
-  // Moves the full index of `count` lines, once, into a block from `blocks`
-  // with room for every line that can still come: one for each CR from
-  // `from` on, and the last line.
+  std::size_t WideBegin(std::size_t line_number) const;
+  const std::uint16_t* Offsets() const {
+    return reinterpret_cast<const std::uint16_t*>(offsets_.data());
+  }
+  const std::uint32_t* Bases() const {
+    return reinterpret_cast<const std::uint32_t*>(bases_.data());
+  }
+  // Moves the full index of `count` lines, once, into blocks from `blocks`
+  // with room for every line that can still come: one for each line end
+  // from `from` on, and the last line.
   // The classes move with it, into a block of the same count, or are no
   // longer kept when that count is more than one line for every 8 bytes.
   void GrowIndex(BlockSource& blocks, std::size_t from, std::size_t count);
+  // Keeps the group of the lines from `first` to `count` (not yet added)
+  // apart, 4 bytes a line, taking the block for the groups kept apart, with
+  // room for every one that can still come, the first time.
+  void MakeWide(BlockSource& blocks, std::size_t first, std::size_t count);
   const std::uint8_t* Classes() const {
     return reinterpret_cast<const std::uint8_t*>(classes_.data());
   }
-  // Where the line's characters end: at the CR before the next line (and
-  // before the LF after that CR), or where the last line ends.
+  // Where the line's characters end: at the line end before the next line
+  // (a CR, and an LF after it; or an LF where lines end at LF), or where
+  // the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {
     if (line_number + 1 == line_count_) return last_end_;
-    const std::size_t next = Begins()[line_number + 1];
-    return next - (bytes_.data()[next - 1] == kLineFeed ? 2 : 1);
+    const std::size_t next = Begin(line_number + 1);
+    return next - (!line_feed_ends_ && bytes_.data()[next - 1] == kLineFeed ? 2 : 1);
   }
 
   ByteBlock bytes_;
-  ByteBlock index_;    // the line index: a std::uint32_t for each line
-  ByteBlock classes_;  // a std::uint8_t class for each line, when kept
+  ByteBlock offsets_;      // a std::uint16_t for each line: its distance from its group's first
+  ByteBlock bases_;        // a std::uint32_t for each group: where its first line begins
+  ByteBlock wide_groups_;  // the groups kept apart, in order: a std::uint32_t each
+  ByteBlock wide_begins_;  // where their lines begin: kGroupLines std::uint32_t each
+  std::size_t wide_count_ = 0;  // the groups kept apart
+  ByteBlock classes_;           // a std::uint8_t class for each line, when kept
   bool has_classes_ = true;
+  bool line_feed_ends_ = false;
   std::size_t line_count_ = 0;  // the lines in the index
   std::size_t last_end_ = 0;    // where the last line ends
   std::size_t end_ = 0;         // where the report ends: its first Ctrl-Z or its size

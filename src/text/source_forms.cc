@@ -45,8 +45,8 @@ std::vector<MailboxReport> FindReportsInMailbox(std::string_view bytes) {
   return reports;
 }
 
-PreparedSource PrepareSource(std::string_view source) {
-  if (IsUtf16(source)) return {SourceForm::kUtf16, std::nullopt};
+PreparedSource PrepareSource(std::string_view source, SourceBytes bytes) {
+  if (IsUtf16(source)) return {.Form = SourceForm::kUtf16};
   const std::string_view text = WithoutUtf8Mark(source);
   if (IsMailbox(text)) {
     // Only the first report's bytes are kept: a second one refuses them.
@@ -56,22 +56,29 @@ PreparedSource PrepareSource(std::string_view source) {
       if (++count == 1) first = std::move(report);
       if (count == 2) first.reset();
     });
-    if (count >= 2) return {SourceForm::kMailbox, std::nullopt, count};
+    if (count >= 2) return {.Form = SourceForm::kMailbox, .Reports = count};
     if (count == 1) {
-      if (first->Utf16) return {SourceForm::kUtf16, std::nullopt};
-      return {SourceForm::kMailPart, std::move(first->Bytes)};
+      if (first->Utf16) return {.Form = SourceForm::kUtf16};
+      return {.Form = SourceForm::kMailPart, .Bytes = std::move(first->Bytes)};
     }
   } else if (LooksLikeMail(text)) {
     if (std::optional<MailReport> report = FindReportInMail(text)) {
-      if (report->Utf16) return {SourceForm::kUtf16, std::nullopt};
-      return {SourceForm::kMailPart, std::move(report->Bytes)};
+      if (report->Utf16) return {.Form = SourceForm::kUtf16};
+      return {.Form = SourceForm::kMailPart, .Bytes = std::move(report->Bytes)};
     }
   }
-  if (std::optional<std::string> mended = MendLineEnds(text)) {
-    return {SourceForm::kText, std::move(mended)};
+  const LineEndForm ends = FindLineEndForm(text);
+  if (ends == LineEndForm::kDoubledReturns ||
+      (ends == LineEndForm::kLineFeedsOnly && bytes == SourceBytes::kCopy)) {
+    return {.Form = SourceForm::kText, .Bytes = MendedCopy(text, ends)};
   }
-  if (text.size() != source.size()) return {SourceForm::kText, std::string(text)};
-  return {SourceForm::kText, std::nullopt};
+  const std::size_t mark = source.size() - text.size();
+  if (bytes == SourceBytes::kInPlace) {
+    return {.Form = SourceForm::kText,
+            .Read = {.From = mark, .LineFeedEnds = ends == LineEndForm::kLineFeedsOnly}};
+  }
+  if (mark != 0) return {.Form = SourceForm::kText, .Bytes = std::string(text)};
+  return {.Form = SourceForm::kText};
 }
 
 bool IsSourceReport(std::string_view bytes) {

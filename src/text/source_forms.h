@@ -29,10 +29,19 @@ enum class SourceForm {
 struct PreparedSource {
   SourceForm Form = SourceForm::kText;
   // The bytes to read in place of the source, when they differ from it.
-  std::optional<std::string> Bytes;
+  std::optional<std::string> Bytes = std::nullopt;
   // kMailbox: how many of its messages hold a report.
   std::size_t Reports = 0;
+  // kText without Bytes: how SourceReport::Load reads the source's own
+  // bytes (from after a UTF-8 mark; lines that end in LF).
+  LoadOptions Read = {};
 };
+
+// How PrepareSource gives a plain file's report that has a UTF-8 mark or
+// lines that end in LF: as a copy of its bytes in its own form (kCopy), or
+// as the way to load the source's bytes where they stand (kInPlace), which
+// takes no second copy of a large report.
+enum class SourceBytes { kCopy, kInPlace };
 
 // A message of a mailbox that holds a report.
 struct MailboxReport {
@@ -60,8 +69,9 @@ std::vector<MailboxReport> FindReportsInMailbox(std::string_view bytes);
 // two or more gives kMailbox and their number; one of none is read as a
 // plain file is.
 // Example: "Orvane ...\r\n" -> kText, no bytes; "Orvane ...\n" -> kText,
-// "Orvane ...\r\n"; "\xFF\xFE..." -> kUtf16, no bytes.
-PreparedSource PrepareSource(std::string_view source);
+// "Orvane ...\r\n" (kInPlace: no bytes, Read.LineFeedEnds); "\xFF\xFE..." ->
+// kUtf16, no bytes.
+PreparedSource PrepareSource(std::string_view source, SourceBytes bytes = SourceBytes::kCopy);
 
 // True when the bytes (say the first 1 GiB of a file) hold a report that
 // a run would read: once prepared, they hold a header line; so too when

@@ -93,13 +93,20 @@ class CountedBlocks : public BlockSource {
   static inline int live = 0;      // blocks not given back yet
 };
 
+// Bytes loaded in another form than their own: with `options`, they read
+// as `plain` reads by the rules.
+struct OtherForm {
+  LoadOptions options;
+  std::string plain;
+};
+
 // One search both ways; the line handed back and the three lines read after
 // it must agree, and so must the end. The index is in `blocks`' blocks.
 void ExpectSame(const std::string& bytes, std::size_t skip, const Query& q,
-                BlockSource* blocks = nullptr) {
+                BlockSource* blocks = nullptr, const OtherForm* form = nullptr) {
   SourceReport indexed;
-  indexed.Load(bytes, blocks);
-  PlainReport plain(bytes);
+  indexed.Load(bytes, blocks, form != nullptr ? form->options : LoadOptions{});
+  PlainReport plain(form != nullptr ? form->plain : bytes);
   for (std::size_t i = 0; i < skip; ++i) {
     indexed.NextLine();
     plain.Next();
@@ -190,16 +197,18 @@ const std::vector<Query>& Queries() {
   return queries;
 }
 
-void ExpectSameEverywhere(const std::string& bytes, BlockSource* blocks = nullptr) {
+void ExpectSameEverywhere(const std::string& bytes, BlockSource* blocks = nullptr,
+                          const OtherForm* form = nullptr) {
   std::size_t lines = 0;
   SourceReport indexed;
-  indexed.Load(bytes, blocks);
-  for (PlainReport plain(bytes); !plain.AtEnd(); ++lines) {
+  indexed.Load(bytes, blocks, form != nullptr ? form->options : LoadOptions{});
+  for (PlainReport plain(form != nullptr ? form->plain : bytes); !plain.AtEnd(); ++lines) {
     ASSERT_EQ(indexed.LineClass(lines), LineClassOf(plain.Next())) << lines << " of " << bytes;
   }
+  ASSERT_EQ(indexed.LineCount(), lines) << bytes;
   for (std::size_t skip = 0; skip <= lines + 1; ++skip) {
     for (const Query& q : Queries()) {
-      ExpectSame(bytes, skip, q, blocks);
+      ExpectSame(bytes, skip, q, blocks, form);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
@@ -293,20 +302,22 @@ TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
     EXPECT_EQ(free_store.LineCount(), lines);
     EXPECT_EQ(hosted.HasClasses(), c.keeps_classes);
     EXPECT_EQ(free_store.HasClasses(), c.keeps_classes);
-    // The index, then the classes; moved, the index again, then the
-    // classes again where they are kept.
+    // The index (2 bytes a line, 4 a group of 64), then the classes; moved,
+    // the index again, then the classes again where they are kept.
+    const auto groups = [](std::size_t room) { return (room + 63) / 64 * 4; };
     const std::size_t first_room = c.bytes.size() / 32 + 1;
-    std::vector<std::size_t> want = {first_room * 4, first_room};
+    std::vector<std::size_t> want = {first_room * 2, groups(first_room), first_room};
     if (c.moves) {
-      ASSERT_GE(blocks.sizes.size(), 3u);
-      const std::size_t room = blocks.sizes[2] / 4;
+      ASSERT_GE(blocks.sizes.size(), 4u);
+      const std::size_t room = blocks.sizes[3] / 2;
       EXPECT_GE(room, lines);
       EXPECT_LE(room, lines + 1);
-      want.push_back(room * 4);
+      want.push_back(room * 2);
+      want.push_back(groups(room));
       if (c.keeps_classes) want.push_back(room);
     }
     EXPECT_EQ(blocks.sizes, want);
-    EXPECT_EQ(CountedBlocks::live, c.keeps_classes ? 2 : 1) << "only the last blocks are kept";
+    EXPECT_EQ(CountedBlocks::live, c.keeps_classes ? 3 : 2) << "only the last blocks are kept";
     // The searches find their lines through the moved index.
     EXPECT_EQ(hosted.LineHolding("Planets", 0), holding);
     EXPECT_EQ(free_store.LineHolding("Planets", 0), holding);
@@ -315,7 +326,7 @@ TEST(ReportIndex, MovesOnceWhenItsEstimateIsShort) {
     EXPECT_EQ(hosted.NextLineNumber(), found ? holding + 1 : 0);
     // A report loaded again gives its old index back.
     hosted.Load(std::string("one\r\ntwo"), &blocks);
-    EXPECT_EQ(CountedBlocks::live, 2);
+    EXPECT_EQ(CountedBlocks::live, 3);
     EXPECT_EQ(hosted.LineCount(), 2u);
     EXPECT_EQ(hosted.LineAt(1), "two");
     EXPECT_TRUE(hosted.HasClasses());
@@ -380,7 +391,9 @@ TEST(ReportIndex, StepsAgreeWithThePortableLoops) {
   for (int r = 0; r < 2000; ++r) {
     char block[64];
     for (char& c : block) c = alphabet[next() % alphabet.size()];
-    ASSERT_EQ(report_steps::ReturnBits(block), report_steps::ReturnBitsPortable(block)) << r;
+    for (const char c : {'\r', '\n'}) {
+      ASSERT_EQ(report_steps::ByteBits(block, c), report_steps::ByteBitsPortable(block, c)) << r;
+    }
   }
   for (int r = 0; r < 300; ++r) {
     std::vector<std::uint8_t> classes(next() % 70);
@@ -417,6 +430,109 @@ TEST(ReportIndex, ReadsAsAPlainScanWhereLineEndsAndCtrlZStandFarIn) {
       ASSERT_TRUE(indexed.AtEnd()) << at;
     }
   }
+}
+
+// The bytes with every LF before the first Ctrl-Z made CR LF: how bytes of
+// no CR whose lines end in LF read.
+std::string WithReturns(const std::string& bytes) {
+  std::string out;
+  const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\n') out += '\r';
+    out += bytes[i];
+  }
+  return out + bytes.substr(end);
+}
+
+TEST(ReportIndex, ReadsLinesEndingInLineFeedsAndFromAMarkWhereTheyStand) {
+  // Bytes of no CR, loaded as lines that end in LF, answer every search as
+  // the same bytes with CR LF do; and bytes after a byte-order mark, loaded
+  // from after it, as the bytes without it. Random bytes, with now and then
+  // a run long enough to pass 255 characters.
+  const std::string alphabet = "\n\n\n  \t-NXYPlanets s\x1A\x0C";
+  std::uint64_t state = 777;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  CountedBlocks blocks;
+  std::vector<std::string> reports = {"", "\n", "\n\n", "a", "a\nN X Y\nb", "N X Y\n\x1A\nz\n"};
+  for (int r = 0; r < 30; ++r) {
+    std::string bytes;
+    const std::size_t length = next() % 120;
+    while (bytes.size() < length) {
+      const char c = alphabet[next() % alphabet.size()];
+      if (c == '\x1A' && next() % 4 != 0) continue;
+      bytes.append(next() % 40 == 0 ? 200 : 1, c);
+    }
+    reports.push_back(bytes);
+  }
+  for (const std::string& bytes : reports) {
+    const OtherForm line_feeds{{.From = 0, .LineFeedEnds = true}, WithReturns(bytes)};
+    ExpectSameEverywhere(bytes, &blocks, &line_feeds);
+    if (HasFatalFailure()) return;
+    const std::string marked = "\xEF\xBB\xBF" + bytes;
+    const OtherForm after_mark{{.From = 3, .LineFeedEnds = true}, WithReturns(bytes)};
+    ExpectSameEverywhere(marked, &blocks, &after_mark);
+    if (HasFatalFailure()) return;
+  }
+  for (const std::string& bytes : TrickyReports()) {
+    const OtherForm after_mark{{.From = 3, .LineFeedEnds = false}, bytes};
+    ExpectSameEverywhere("\xEF\xBB\xBF" + bytes, &blocks, &after_mark);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(CountedBlocks::live, 0);
+}
+
+TEST(ReportIndex, KeepsGroupsOfLongLinesApart) {
+  // A group of 64 lines whose lines spread over 64 KiB or more keeps them
+  // 4 bytes a line, apart: such groups first, last, side by side and among
+  // groups of short lines, a group that spreads only on its last line, and
+  // one line far past the rest; every line, the byte search and the class
+  // searches from lines on either side of a group's border, in the host's
+  // uncleared blocks.
+  const auto lines = [](std::size_t n, std::size_t length, char c) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += std::string(length, c) + "\r\n";
+    return s;
+  };
+  const std::string far = std::string(70000, 'f') + "\r\n";
+  const std::string reports[] = {
+      lines(64, 1100, 'a') + lines(100, 3, 'b') + "x Planets\r\nend",
+      lines(10, 3, 'b') + lines(200, 1100, 'a') + "x Planets\r\nend",
+      lines(63, 3, 'b') + far + lines(64, 3, 'c') + far + "x Planets\r\n" + lines(130, 5, 'd'),
+      lines(63, 1040, 'a') + lines(1, 3, 'b') + lines(64, 3, 'c') + "N X Y\r\nend",
+      lines(300, 2, 'b') + std::string(200000, 'g') + "Planets\r\n" + lines(3, 2, 'b'),
+      lines(1024, 1, 'b') + lines(64, 1200, 'a') + "N X Y Planets\r\nend",
+  };
+  CountedBlocks blocks;
+  for (const std::string& bytes : reports) {
+    SCOPED_TRACE(bytes.size());
+    SourceReport indexed;
+    const std::size_t asked = blocks.sizes.size();
+    indexed.Load(bytes, &blocks);
+    ASSERT_EQ(blocks.sizes.size() - asked, 5u) << "the index, the classes and the groups apart";
+    PlainReport plain(bytes);
+    std::vector<std::string> want;
+    while (!plain.AtEnd()) want.push_back(plain.Next());
+    ASSERT_EQ(indexed.LineCount(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(std::string(indexed.LineAt(k)), want[k]) << k;
+      ASSERT_EQ(indexed.LineClass(k), LineClassOf(want[k])) << k;
+      if (k % 64 == 0 || k % 64 == 63 || k + 3 > want.size()) {
+        std::size_t holding = k;
+        while (holding < want.size() && want[holding].find("Planets") == std::string::npos) {
+          ++holding;
+        }
+        ASSERT_EQ(indexed.LineHolding("Planets", k), holding) << k;
+        for (const Query& q : Queries()) {
+          ExpectSame(bytes, k, q, &blocks);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(CountedBlocks::live, 0);
 }
 
 }  // namespace

@@ -62,6 +62,27 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
     ASSERT_TRUE(prepared.Bytes.has_value()) << c.file;
     EXPECT_EQ(*prepared.Bytes, want) << c.file;
     EXPECT_TRUE(IsSourceReport(source)) << c.file;
+    // The run's way: a plain file's bytes read where they stand, when they
+    // can be, give the report's lines.
+    const PreparedSource in_place = PrepareSource(source, SourceBytes::kInPlace);
+    EXPECT_EQ(in_place.Form, c.form) << c.file;
+    SourceReport read;
+    if (in_place.Bytes) {
+      read.Load(*in_place.Bytes);
+    } else {
+      read.Load(source, nullptr, in_place.Read);
+    }
+    SourceReport report(want);
+    ASSERT_EQ(read.LineCount(), report.LineCount()) << c.file;
+    for (std::size_t k = 0; k < report.LineCount(); ++k) {
+      ASSERT_EQ(read.LineAt(k), report.LineAt(k)) << c.file << " line " << k;
+    }
+  }
+  // Only the mark and the LF line ends are read where they stand.
+  for (const char* file : {"lf.rep", "mark.rep", "mark_lf.rep"}) {
+    EXPECT_FALSE(PrepareSource(ReadAll(fs::path(ORV_TEXT_FORMS) / file), SourceBytes::kInPlace)
+                     .Bytes.has_value())
+        << file;
   }
 }
 
@@ -91,6 +112,11 @@ TEST(PrepareSource, ReportInItsOwnFormIsLeftAsItIs) {
     const PreparedSource prepared = PrepareSource(ReadAll(fs::path(ORV_EXAMPLES) / name));
     EXPECT_EQ(prepared.Form, SourceForm::kText) << name;
     EXPECT_FALSE(prepared.Bytes.has_value()) << name;
+    const PreparedSource in_place =
+        PrepareSource(ReadAll(fs::path(ORV_EXAMPLES) / name), SourceBytes::kInPlace);
+    EXPECT_FALSE(in_place.Bytes.has_value()) << name;
+    EXPECT_EQ(in_place.Read.From, 0u) << name;
+    EXPECT_FALSE(in_place.Read.LineFeedEnds) << name;
   }
 }
 
