@@ -221,11 +221,21 @@ void SourceReport::MakeWide(BlockSource& blocks, std::size_t first, std::size_t 
   auto* const begins =
       reinterpret_cast<std::uint32_t*>(wide_begins_.data()) + wide_count_ * kGroupLines;
   groups[wide_count_] = static_cast<std::uint32_t>(first / kGroupLines);
-  auto* const offsets = reinterpret_cast<std::uint16_t*>(offsets_.data());
-  for (std::size_t k = first; k < count; ++k) {
-    begins[k - first] = static_cast<std::uint32_t>(base + offsets[k]);
+  // Each line of the group but the last ends at the first line end after
+  // its beginning, as loading found it.
+  const char* const data = bytes_.data();
+  const std::size_t size = bytes_.size();
+  const char line_end = line_feed_ends_ ? kLineFeed : kCarriageReturn;
+  std::size_t at = base;
+  begins[0] = static_cast<std::uint32_t>(base);
+  for (std::size_t k = first + 1; k < count; ++k) {
+    at = static_cast<std::size_t>(
+             static_cast<const char*>(std::memchr(data + at, line_end, size - at)) - data) +
+         1;
+    if (!line_feed_ends_ && at < size && data[at] == kLineFeed) ++at;
+    begins[k - first] = static_cast<std::uint32_t>(at);
   }
-  offsets[first] = 1;
+  reinterpret_cast<std::uint16_t*>(offsets_.data())[first] = 1;
   ++wide_count_;
 }
 
@@ -272,10 +282,16 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
   auto* offsets = reinterpret_cast<std::uint16_t*>(offsets_.data());
   auto* bases = reinterpret_cast<std::uint32_t*>(bases_.data());
   auto* classes = reinterpret_cast<std::uint8_t*>(classes_.data());
-  std::uint32_t* wide = nullptr;  // the lines of the group kept apart, when it is
   std::size_t count = 0;
-  std::size_t base = 0;  // where the group's first line begins
+  std::size_t base = 0;        // where the group's first line begins
+  std::size_t last_begin = 0;  // where the line added last begins
   std::size_t last_end = 0;
+  // A group whose lines spread too far for 2 bytes a line is kept apart
+  // once it is complete; until then its distances are kept cut short.
+  const auto end_group = [&](std::size_t first) {
+    if (last_begin - base > kMaxOffset) [[unlikely]]
+      MakeWide(source, first, count);
+  };
   // The line of the characters [begin, stop).
   const auto add_line = [&](std::size_t begin, std::size_t stop) {
     if (count == room) [[unlikely]] {
@@ -285,22 +301,13 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
       bases = reinterpret_cast<std::uint32_t*>(bases_.data());
       classes = has_classes_ ? reinterpret_cast<std::uint8_t*>(classes_.data()) : nullptr;
     }
-    const std::size_t in_group = count % kGroupLines;
-    if (in_group == 0) {
+    if (count % kGroupLines == 0) {
+      if (count != 0) end_group(count - kGroupLines);
       base = begin;
       bases[count / kGroupLines] = static_cast<std::uint32_t>(begin);
-      offsets[count] = 0;
-      wide = nullptr;
-    } else if (wide != nullptr) [[unlikely]] {
-      wide[in_group] = static_cast<std::uint32_t>(begin);
-    } else if (begin - base > kMaxOffset) [[unlikely]] {
-      MakeWide(source, count - in_group, count);
-      wide =
-          reinterpret_cast<std::uint32_t*>(wide_begins_.data()) + (wide_count_ - 1) * kGroupLines;
-      wide[in_group] = static_cast<std::uint32_t>(begin);
-    } else {
-      offsets[count] = static_cast<std::uint16_t>(begin - base);
     }
+    offsets[count] = static_cast<std::uint16_t>(begin - base);
+    last_begin = begin;
     if (classes != nullptr) {
       const std::size_t length = stop - begin;
       const std::size_t kept = length < kMaxLineLength ? length : kMaxLineLength;
@@ -348,6 +355,7 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
   }
   end_ = end;
   if (begin < end_) add_line(begin, end_);
+  if (count != 0) end_group((count - 1) & ~(kGroupLines - 1));
   last_end_ = last_end;
   line_count_ = count;
 }

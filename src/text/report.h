@@ -151,8 +151,21 @@ class SourceReport {
   std::size_t NextLineNumber() const { return next_; }
   void MoveTo(std::size_t line_number) { next_ = line_number; }
   std::string_view LineAt(std::size_t line_number) const {
-    const std::size_t begin = Begin(line_number);
-    const std::size_t length = LineEnd(line_number) - begin;
+    std::size_t begin;
+    std::size_t end;
+    const std::uint16_t* const offsets = Offsets();
+    const std::size_t next = line_number + 1;
+    if (offsets[line_number & ~(kGroupLines - 1)] == 0 && next % kGroupLines != 0 &&
+        next < line_count_) [[likely]] {
+      // The line and the next in one group of 2 bytes a line.
+      const std::size_t base = Bases()[line_number / kGroupLines];
+      begin = base + offsets[line_number];
+      end = EndBefore(base + offsets[next]);
+    } else {
+      begin = Begin(line_number);
+      end = LineEnd(line_number);
+    }
+    const std::size_t length = end - begin;
     return std::string_view(bytes_.data() + begin,
                             length < kMaxLineLength ? length : kMaxLineLength);
   }
@@ -199,9 +212,10 @@ class SourceReport {
   // The classes move with it, into a block of the same count, or are no
   // longer kept when that count is more than one line for every 8 bytes.
   void GrowIndex(BlockSource& blocks, std::size_t from, std::size_t count);
-  // Keeps the group of the lines from `first` to `count` (not yet added)
-  // apart, 4 bytes a line, taking the block for the groups kept apart, with
-  // room for every one that can still come, the first time.
+  // Keeps the group of the lines from `first` to `count` apart, 4 bytes a
+  // line, where they begin found again from its first line's beginning;
+  // takes the blocks for the groups kept apart, with room for every one
+  // that can still come, the first time.
   void MakeWide(BlockSource& blocks, std::size_t first, std::size_t count);
   const std::uint8_t* Classes() const {
     return reinterpret_cast<const std::uint8_t*>(classes_.data());
@@ -211,7 +225,10 @@ class SourceReport {
   // the last line ends.
   std::size_t LineEnd(std::size_t line_number) const {
     if (line_number + 1 == line_count_) return last_end_;
-    const std::size_t next = Begin(line_number + 1);
+    return EndBefore(Begin(line_number + 1));
+  }
+  // Where the line before the one that begins at `next` ends.
+  std::size_t EndBefore(std::size_t next) const {
     return next - (!line_feed_ends_ && bytes_.data()[next - 1] == kLineFeed ? 2 : 1);
   }
 
