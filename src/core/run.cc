@@ -7,7 +7,7 @@
 namespace orv {
 namespace {
 
-constexpr std::size_t kTargetBufferSize = 64 * 1024;
+constexpr std::size_t kTargetBufferSize = LineWriter::kBlockSize;
 
 }  // namespace
 
@@ -34,10 +34,8 @@ void FailWith(int status, std::string line) { throw RunError{status, std::move(l
 
 namespace {
 
-// The room one line written by pieces takes: the longest line of a report
-// and as much again for what a converter puts beside its pieces, with the
-// pieces' slack and the CR LF past it.
-constexpr std::size_t kLineRoom = 2 * kMaxLineLength + LineWriter::kSlack + 2;
+// The room one line written by pieces takes, kept past a block.
+constexpr std::size_t kLineRoom = LineWriter::kRoom;
 
 // Makes the target buffer's room: for a block and the line or two past it,
 // or for `need` bytes where a line is longer. Once a run, but for such a line.
@@ -89,15 +87,7 @@ void WriteLine(Run& run, std::string_view line) {
   EndLine(run);
 }
 
-LineWriter::LineWriter(Run& run) : run_(run) {
-  // The buffer keeps kLineRoom past a block, and what is buffered as a
-  // line begins is less than a block: this makes the buffer once a run.
-  if (run.TargetBuffer.size() - run.TargetBuffered < kLineRoom) [[unlikely]]
-    Grow(run.TargetBuffer, run.TargetBuffered + kLineRoom);
-  char* const data = run.TargetBuffer.data();
-  out_ = data + run.TargetBuffered;
-  end_ = data + run.TargetBuffer.size() - kSlack - 2;
-}
+void LineWriter::MakeBuffer() { Grow(run_.TargetBuffer, run_.TargetBuffered + kLineRoom); }
 
 void LineWriter::MakeRoom(std::size_t n) {
   const auto at = static_cast<std::size_t>(out_ - run_.TargetBuffer.data());
@@ -107,12 +97,7 @@ void LineWriter::MakeRoom(std::size_t n) {
   end_ = data + run_.TargetBuffer.size() - kSlack - 2;
 }
 
-void LineWriter::End() {
-  std::memcpy(out_, "\r\n", 2);
-  run_.TargetBuffered = static_cast<std::size_t>(out_ + 2 - run_.TargetBuffer.data());
-  if (run_.TargetBuffered >= kTargetBufferSize) [[unlikely]]
-    FlushBlocks(run_);
-}
+void LineWriter::HandOnBlocks() { FlushBlocks(run_); }
 
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
   LineWriter line(run);

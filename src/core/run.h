@@ -111,8 +111,23 @@ class LineWriter {
  public:
   // Bytes past a piece that its copy may write.
   static constexpr std::size_t kSlack = 16;
+  // The target is handed on in whole blocks of this size.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  explicit LineWriter(Run& run);
+  // The room a line takes: the longest line of a report and as much again
+  // for what a converter puts beside its pieces, with the pieces' slack
+  // and the CR LF past it. The target buffer keeps it past a block.
+  static constexpr std::size_t kRoom = 2 * kMaxLineLength + kSlack + 2;
+
+  explicit LineWriter(Run& run) : run_(run) {
+    // What is buffered as a line begins is less than a block: the room is
+    // made once a run.
+    if (run.TargetBuffer.size() - run.TargetBuffered < kRoom) [[unlikely]]
+      MakeBuffer();
+    char* const data = run.TargetBuffer.data();
+    out_ = data + run.TargetBuffered;
+    end_ = data + run.TargetBuffer.size() - kSlack - 2;
+  }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
@@ -151,7 +166,12 @@ class LineWriter {
     return *this;
   }
   // Puts the CR LF and hands on the whole blocks buffered, as WriteLine.
-  void End();
+  void End() {
+    std::memcpy(out_, "\r\n", 2);
+    run_.TargetBuffered = static_cast<std::size_t>(out_ + 2 - run_.TargetBuffer.data());
+    if (run_.TargetBuffered >= kBlockSize) [[unlikely]]
+      HandOnBlocks();
+  }
 
  private:
   // Makes room for `n` more bytes (and the slack and the CR LF) where the
@@ -161,6 +181,8 @@ class LineWriter {
       MakeRoom(n);
   }
   void MakeRoom(std::size_t n);
+  void MakeBuffer();
+  void HandOnBlocks();
   // Copies n bytes from `in`, reading none past them, and returns the end
   // of the copy: up to 16 by two copies of a fixed size, which overlap
   // where the piece is shorter, a longer piece by copies of 16.
