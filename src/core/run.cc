@@ -7,7 +7,7 @@
 namespace orv {
 namespace {
 
-constexpr std::size_t kTargetBufferSize = 64 * 1024;
+constexpr std::size_t kTargetBufferSize = LineWriter::kBlockSize;
 
 }  // namespace
 
@@ -34,10 +34,13 @@ void FailWith(int status, std::string line) { throw RunError{status, std::move(l
 
 namespace {
 
+// The room one line written by pieces takes, kept past a block.
+constexpr std::size_t kLineRoom = LineWriter::kRoom;
+
 // Makes the target buffer's room: for a block and the line or two past it,
 // or for `need` bytes where a line is longer. Once a run, but for such a line.
 [[gnu::noinline]] void Grow(std::string& buffer, std::size_t need) {
-  buffer.resize(std::max(need, kTargetBufferSize + 2 * kMaxLineLength + 2));
+  buffer.resize(std::max(need, kTargetBufferSize + kLineRoom));
 }
 
 // Room for `n` more bytes after those buffered: where they go. Lines are
@@ -48,31 +51,6 @@ char* Room(Run& run, std::size_t n) {
   char* const out = run.TargetBuffer.data() + run.TargetBuffered;
   run.TargetBuffered = need;
   return out;
-}
-
-// Copies a part of a line to `out` and returns the end of the copy. Most
-// parts are a word or a blank: up to 16 characters go by two copies of a
-// fixed size, which overlap where the part is shorter, in place of a call;
-// a longer part of a line (a row, words that stand as they are) by copies
-// of 16 characters, the last one ending where the part ends.
-char* CopyPart(char* out, std::string_view part) {
-  const char* in = part.data();
-  const std::size_t n = part.size();
-  if (n > 16 && n <= kMaxLineLength) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-    std::memcpy(out + n - 16, in + n - 16, 16);
-  } else if (n >= 8 && n <= 16) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + n - 8, in + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + n - 4, in + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-  } else {
-    std::memcpy(out, in, n);
-  }
-  return out + n;
 }
 
 // Hands on the whole blocks buffered and keeps the rest (part of a line, a
@@ -109,28 +87,23 @@ void WriteLine(Run& run, std::string_view line) {
   EndLine(run);
 }
 
-namespace {
+void LineWriter::MakeBuffer() { Grow(run_.TargetBuffer, run_.TargetBuffered + kLineRoom); }
 
-std::string_view View(std::string_view part) { return part; }
-std::string_view View(const LineParts::Part& part) { return {part.Data, part.Size}; }
-
-// Appends the parts from `first` to `last` as one line.
-template <typename Part>
-void WriteParts(Run& run, const Part* first, const Part* last) {
-  std::size_t length = 0;
-  for (const Part* part = first; part != last; ++part) length += View(*part).size();
-  char* out = Room(run, length);
-  for (const Part* part = first; part != last; ++part) out = CopyPart(out, View(*part));
-  EndLine(run);
+void LineWriter::MakeRoom(std::size_t n) {
+  const auto at = static_cast<std::size_t>(out_ - run_.TargetBuffer.data());
+  Grow(run_.TargetBuffer, at + n + kLineRoom);
+  char* const data = run_.TargetBuffer.data();
+  out_ = data + at;
+  end_ = data + run_.TargetBuffer.size() - kSlack - 2;
 }
 
-}  // namespace
+void LineWriter::HandOnBlocks() { FlushBlocks(run_); }
 
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts) {
-  WriteParts(run, parts.begin(), parts.end());
+  LineWriter line(run);
+  for (const std::string_view part : parts) line << part;
+  line.End();
 }
-
-void WriteLine(Run& run, const LineParts& parts) { WriteParts(run, parts.begin(), parts.end()); }
 
 void FlushTarget(Run& run) {
   if (run.TargetBuffered == 0) return;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -95,36 +96,124 @@ inline int SourcePlayerRows(const Run& run) { return run.PlayerCount - 1; }
 
 // Appends one line and its CR LF to the target report.
 void WriteLine(Run& run, std::string_view line);
+
+// Writes one line straight into the target buffer, piece by piece, and its
+// CR LF: for a row converter that makes its line of pieces that stand
+// elsewhere (words of the row, fixed texts), so that each is copied once,
+// into the target. The room for a line is taken as the writer is made;
+// a piece then costs one test, that it fits that room (only a line longer
+// than any line of a report makes more), and its copy: a fixed text's of a
+// size known when compiled. A copy never reads past its piece, but may
+// write up to kSlack bytes past it, into the room; the next piece or the
+// line's end writes over them. End() ends the line; a writer left without
+// it writes nothing.
+class LineWriter {
+ public:
+  // Bytes past a piece that its copy may write.
+  static constexpr std::size_t kSlack = 16;
+  // The target is handed on in whole blocks of this size.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // The room a line takes: the longest line of a report and as much again
+  // for what a converter puts beside its pieces, with the pieces' slack
+  // and the CR LF past it. The target buffer keeps it past a block.
+  static constexpr std::size_t kRoom = 2 * kMaxLineLength + kSlack + 2;
+
+  explicit LineWriter(Run& run) : run_(run) {
+    // What is buffered as a line begins is less than a block: the room is
+    // made once a run.
+    if (run.TargetBuffer.size() - run.TargetBuffered < kRoom) [[unlikely]]
+      MakeBuffer();
+    char* const data = run.TargetBuffer.data();
+    out_ = data + run.TargetBuffered;
+    end_ = data + run.TargetBuffer.size() - kSlack - 2;
+  }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  LineWriter& operator<<(std::string_view piece) {
+    Fit(piece.size());
+    out_ = Copy(out_, piece.data(), piece.size());
+    return *this;
+  }
+  LineWriter& operator<<(char c) {
+    Fit(1);
+    *out_++ = c;
+    return *this;
+  }
+  // A fixed text, a string literal: copied at its size, known when compiled.
+  template <std::size_t N>
+  LineWriter& Fixed(const char (&text)[N]) {
+    static_assert(N >= 1 && N - 1 <= kSlack);
+    Fit(N - 1);
+    std::memcpy(out_, text, N - 1);
+    out_ += N - 1;
+    return *this;
+  }
+  // A piece of a text that can be read on from it up to `readable_end` (a
+  // word of a row, and the row's end): a piece of up to 16 characters with
+  // 16 readable from its start goes in one copy of 16.
+  LineWriter& Within(std::string_view piece, const char* readable_end) {
+    const std::size_t n = piece.size();
+    Fit(n);
+    // n - 1 < 16: 1 to 16 characters (an empty piece may stand nowhere).
+    if (n - 1 < 16 && readable_end - piece.data() >= 16) {
+      std::memcpy(out_, piece.data(), 16);
+      out_ += n;
+    } else {
+      out_ = Copy(out_, piece.data(), n);
+    }
+    return *this;
+  }
+  // Puts the CR LF and hands on the whole blocks buffered, as WriteLine.
+  void End() {
+    std::memcpy(out_, "\r\n", 2);
+    run_.TargetBuffered = static_cast<std::size_t>(out_ + 2 - run_.TargetBuffer.data());
+    if (run_.TargetBuffered >= kBlockSize) [[unlikely]]
+      HandOnBlocks();
+  }
+
+ private:
+  // Makes room for `n` more bytes (and the slack and the CR LF) where the
+  // line's room has none left.
+  void Fit(std::size_t n) {
+    if (n > static_cast<std::size_t>(end_ - out_)) [[unlikely]]
+      MakeRoom(n);
+  }
+  void MakeRoom(std::size_t n);
+  void MakeBuffer();
+  void HandOnBlocks();
+  // Copies n bytes from `in`, reading none past them, and returns the end
+  // of the copy: up to 16 by two copies of a fixed size, which overlap
+  // where the piece is shorter, a longer piece by copies of 16.
+  static char* Copy(char* out, const char* in, std::size_t n) {
+    if (n <= 16) {
+      if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+      } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+      } else if (n != 0) {
+        out[0] = in[0];
+        out[n >> 1] = in[n >> 1];
+        out[n - 1] = in[n - 1];
+      }
+    } else {
+      for (std::size_t i = 0; i < n - 16; i += 16) std::memcpy(out + i, in + i, 16);
+      std::memcpy(out + n - 16, in + n - 16, 16);
+    }
+    return out + n;
+  }
+
+  Run& run_;
+  char* out_;  // where the next piece goes
+  char* end_;  // the end of the room for pieces: the slack and the CR LF past it
+};
+
 // Appends one line made of `parts`, one after the other, and its CR LF: a
 // line built of pieces goes straight into the target buffer.
 void WriteLine(Run& run, std::initializer_list<std::string_view> parts);
-
-// A line of up to kMaxParts parts, gathered before it is written: for a row
-// converter that makes its line of pieces that stand elsewhere (words of the
-// row, fixed texts), so that they are copied once, into the target.
-class LineParts {
- public:
-  static constexpr std::size_t kMaxParts = 32;
-
-  // One part: where it stands and how long it is. Left uninitialised until
-  // it is added, since a row is gathered anew for every line.
-  struct Part {
-    const char* Data;
-    std::size_t Size;
-  };
-
-  LineParts& operator<<(std::string_view part) {
-    parts_[count_++] = Part{part.data(), part.size()};
-    return *this;
-  }
-  const Part* begin() const { return parts_; }
-  const Part* end() const { return parts_ + count_; }
-
- private:
-  Part parts_[kMaxParts];
-  std::size_t count_ = 0;
-};
-void WriteLine(Run& run, const LineParts& parts);
 // Hands all that is buffered to the outlet: at the end of the run, or when
 // it ends early.
 void FlushTarget(Run& run);

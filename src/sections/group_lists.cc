@@ -41,57 +41,54 @@ std::string_view KeptWords(std::string_view row, const WordViews& w) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// Puts a word of `row` and the blank the target's row has after it: as one
-// piece with the blank that follows it in the row, where that is a blank,
-// or else the word and a blank of its own (after a TAB, the row's end, or a
-// word cut to 25 characters; a word the row does not have stands nowhere).
-void AddWordAndBlank(LineParts& line, std::string_view row, std::string_view word) {
-  const char* const end = word.data() + word.size();
-  if (!word.empty() && end != row.data() + row.size() && *end == ' ') {
-    line << std::string_view(word.data(), word.size() + 1);
-  } else {
-    line << word << " ";
-  }
-}
-
-// A row of the own table in the target's columns, as parts that stand in the
-// row or in `drawn`. A group in space in a table without an O column gets a
-// planet number drawn at random from the run's generator, one draw a row.
-// Most rows' words 1 to kOwnRowWordsKept stand one blank apart: those are
-// taken from one look at the row's separators, with the words after them,
-// and only the other rows are split word by word.
-LineParts OwnRow(Run& run, std::string_view row, WordViews& w, const OwnLayout& layout,
-                 std::string& drawn) {
+// A row of the own table in the target's columns, its pieces taken from
+// the row and from `drawn`. A group in space in a table without an O column
+// gets a planet number drawn at random from the run's generator, one draw a
+// row. Most rows' words 1 to kOwnRowWordsKept stand one blank apart: those
+// are taken from one look at the row's separators, with the words after
+// them, and only the other rows are split word by word.
+void OwnRow(Run& run, LineWriter& line, std::string_view row, WordViews& w, const OwnLayout& layout,
+            std::string& drawn) {
+  const char* const row_end = row.data() + row.size();
   std::string_view kept = SplitSpacedWords(row, kOwnRowWordsKept, w, kOwnRowWordsRead);
   if (kept.empty()) {
     SplitWords(row, w, kOwnRowWordsRead);
     kept = KeptWords(row, w);
   }
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
-  const std::string_view l_field = layout.HasF ? w[11] : "-";
-  const std::string_view sp = " ";
-  LineParts line;
   if (!kept.empty()) {
-    if (r_word.empty()) {
-      line << kept << " - - 0 0 " << l_field << " In_Orbit";
-      return line;
-    }
-    line << kept << sp;
+    line.Within(kept, row_end);
   } else {
-    for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) AddWordAndBlank(line, row, w[k]);
+    // Each word and one blank; a word the row does not have is empty.
+    for (std::size_t k = 1; k < kOwnRowWordsKept; ++k) line.Within(w[k], row_end) << ' ';
+    line.Within(w[kOwnRowWordsKept], row_end);
   }
   if (r_word.empty()) {
-    line << "- - 0 0 " << l_field << " In_Orbit";
-    return line;
+    line.Fixed(" - - 0 0 ");
+    if (layout.HasF) {
+      line.Within(w[11], row_end);
+    } else {
+      line << '-';
+    }
+    line.Fixed(" In_Orbit");
+    return;
   }
+  line << ' ';
   if (layout.HasO) {
-    line << w[12];
+    line.Within(w[12], row_end);
   } else {
     drawn = IntText(RandomPlanet(run, run.Planets.Count()));
-    line << "#" << drawn;
+    line << '#' << drawn;
   }
-  line << sp << r_word << " 0 0 " << l_field << " In_Space";
-  return line;
+  line << ' ';
+  line.Within(r_word, row_end);
+  line.Fixed(" 0 0 ");
+  if (layout.HasF) {
+    line.Within(w[11], row_end);
+  } else {
+    line << '-';
+  }
+  line.Fixed(" In_Space");
 }
 
 void ConvertOwnTable(Run& run, std::string_view columns) {
@@ -104,9 +101,11 @@ void ConvertOwnTable(Run& run, std::string_view columns) {
   SeedRandom(run);
   std::string drawn;  // the number drawn for the row being written
   WordViews w;        // the row's words, split by OwnRow
-  ConvertRows(
+  WriteRows(
       run,
-      [&](std::string_view row, const WordViews&) { return OwnRow(run, row, w, layout, drawn); },
+      [&](LineWriter& line, std::string_view row, const WordViews&) {
+        OwnRow(run, line, row, w, layout, drawn);
+      },
       0);
 }
 
@@ -116,12 +115,11 @@ void ConvertRaceTable(Run& run, std::string_view heading) {
   WriteLine(run, "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
   // Another race's row as it stands, with two zero columns after it; its
   // words are not read.
-  ConvertRows(
+  WriteRows(
       run,
-      [](std::string_view row, const WordViews&) {
-        LineParts line;
-        line << row << " 0 0";
-        return line;
+      [](LineWriter& line, std::string_view row, const WordViews&) {
+        line << row;
+        line.Fixed(" 0 0");
       },
       0);
 }

@@ -45,4 +45,20 @@ void ConvertRows(Run& run, ConvertRow convert_row, std::size_t words_read = kMax
   WriteLine(run, "");
 }
 
+// As ConvertRows, for a converter that writes each row's line itself:
+// `write_row` gets a LineWriter for the row's line, the row and its words,
+// and puts the line's pieces; the line is then ended.
+template <typename WriteRow>
+void WriteRows(Run& run, WriteRow write_row, std::size_t words_read = kMaxWords) {
+  ForEachRow(
+      run.Source,
+      [&](std::string_view row, const WordViews& words) {
+        LineWriter line(run);
+        write_row(line, row, words);
+        line.End();
+      },
+      words_read);
+  WriteLine(run, "");
+}
+
 }  // namespace orv

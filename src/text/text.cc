@@ -65,14 +65,16 @@ std::uint64_t MarkBits(const char* in) {
 #endif
 }
 
-// Words k, k + 1, ... before `last` of a line shorter than 64 characters at
-// `data`, from the bits of its word beginnings and ends (the n-th beginning
-// and the n-th end make a word, each cut to 25 characters): gives the
-// number of the word after the last one made.
-[[gnu::always_inline]] inline std::size_t TakeWords(const char* data, std::uint64_t begins,
+// Words k, k + 1, ... before `last` of the 64 characters at `data`, from
+// the bits of their word beginnings and ends (the n-th beginning and the
+// n-th end make a word, each cut to 25 characters), as far as there are
+// ends: a word that begins there and ends past them is left to the caller,
+// its beginning left in `begins`. Gives the number of the word after the
+// last one made.
+[[gnu::always_inline]] inline std::size_t TakeWords(const char* data, std::uint64_t& begins,
                                                     std::uint64_t ends, std::size_t k,
                                                     std::size_t last, WordViews& words) {
-  for (; begins != 0 && k < last; ++k) {
+  for (; ends != 0 && k < last; ++k) {
     const std::size_t begin = LowestBit(begins);
     const std::size_t length = LowestBit(ends) - begin;
     begins &= begins - 1;
@@ -166,7 +168,31 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     // end make word k.
     const std::uint64_t separators = SeparatorBits(data, line.size());
     const std::uint64_t before = (separators << 1) | 1;
-    std::size_t k = TakeWords(data, ~separators & before, separators & ~before, 0, last, words);
+    std::uint64_t begins = ~separators & before;
+    std::size_t k = TakeWords(data, begins, separators & ~before, 0, last, words);
+    for (; k < kMaxWords; ++k) words.Items[k] = {};
+    return;
+  }
+  if (line.size() < 128) {
+    // Two steps of bits: the words that end in the first, one that begins
+    // in the first and ends in the second (its end the second's first),
+    // then the second's words. Most rows of aligned columns are this long.
+    const std::uint64_t low = SeparatorBits(data, 64);
+    const std::uint64_t high = SeparatorBits(data + 64, line.size() - 64);
+    const std::uint64_t before_low = (low << 1) | 1;
+    const std::uint64_t before_high = (high << 1) | (low >> 63);
+    std::uint64_t begins = ~low & before_low;
+    std::uint64_t high_begins = ~high & before_high;
+    std::uint64_t high_ends = high & ~before_high;
+    std::size_t k = TakeWords(data, begins, low & ~before_low, 0, last, words);
+    if (begins != 0 && k < last) {
+      const std::size_t begin = LowestBit(begins);
+      const std::size_t length = 64 + LowestBit(high_ends) - begin;
+      high_ends &= high_ends - 1;
+      words.Items[k++] =
+          std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
+    }
+    k = TakeWords(data + 64, high_begins, high_ends, k, last, words);
     for (; k < kMaxWords; ++k) words.Items[k] = {};
     return;
   }

@@ -15,7 +15,8 @@ namespace {
 TEST(TargetLines, PartsOfEveryLengthAreCopiedWhole) {
   // Parts from 0 to 300 characters (a copy of a fixed size must neither
   // drop nor add one), three to a line, the lines past several 64 KiB
-  // hand-overs; every character of a part differs from its neighbours'.
+  // hand-overs and some longer than the room a line takes; every character
+  // of a part differs from its neighbours'.
   std::string source;
   for (int i = 0; i < 700; ++i) source += static_cast<char>('!' + i % 90);
   StepRun step;
@@ -26,14 +27,22 @@ TEST(TargetLines, PartsOfEveryLengthAreCopiedWhole) {
         const std::string_view a(source.data() + n % 7, n);
         const std::string_view b(source.data() + 301, (n * 13) % 40);
         const std::string_view c(source.data() + 400 + round, 300 - n);
-        LineParts line;
+        LineWriter line(run);
         line << a << b << c;
-        WriteLine(run, line);
+        line.End();
         WriteLine(run, {c, a});
         WriteLine(run, a);
+        // Pieces read on to a point past their end or at it (a word of a
+        // row, the row's end), fixed texts and characters between them.
+        LineWriter within(run);
+        within.Within(b, b.data() + b.size() + n % 20).Fixed(" 0 0 ");
+        within.Within(a, a.data() + a.size()) << '#';
+        within.Within({}, a.data()).Fixed("") << c;
+        within.End();
         want.append(a).append(b).append(c).append("\r\n");
         want.append(c).append(a).append("\r\n");
         want.append(a).append("\r\n");
+        want.append(b).append(" 0 0 ").append(a).append("#").append(c).append("\r\n");
       }
     }
   }),
