@@ -541,7 +541,10 @@ function errorText(error) {
 }
 
 let chosenFiles = [];
-const objectUrls = [];
+// The object URLs of the downloads offered, each made once for its bytes
+// (a run shown again, or in the list and the status line, offers the same
+// URL), all revoked when the next runs begin.
+let objectUrls = new Map();
 let finishedRuns = 0;
 
 // A file name as a shell takes it, for a command shown to be copied.
@@ -584,14 +587,18 @@ function setChosenFiles(files, fromDrop = null) {
 
 // `data`: bytes, or a Blob (the worker gives the target as one).
 function offerUrl(data) {
-  const blob = data instanceof Blob ? data : new Blob([data], { type: 'application/octet-stream' });
-  const url = URL.createObjectURL(blob);
-  objectUrls.push(url);
+  let url = objectUrls.get(data);
+  if (url === undefined) {
+    const blob = data instanceof Blob ? data : new Blob([data], { type: 'application/octet-stream' });
+    url = URL.createObjectURL(blob);
+    objectUrls.set(data, url);
+  }
   return url;
 }
 
 function dropOffers() {
-  while (objectUrls.length) URL.revokeObjectURL(objectUrls.pop());
+  for (const url of objectUrls.values()) URL.revokeObjectURL(url);
+  objectUrls = new Map();
 }
 
 function saveBytes(name, bytes) {
