@@ -4,8 +4,8 @@
 # folder, and the same folder zipped as a release package. Built by the
 # `page` preset.
 #
-# The module's WebAssembly is embedded in the script (SINGLE_FILE), and the
-# script runs the module in a worker of its own making, so that the page
+# The modules' WebAssembly is embedded in the script (SINGLE_FILE), and the
+# script runs one of them in a worker of its own making, so that the page
 # works opened from disk as well as from any static web server.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset page")
