@@ -29,6 +29,13 @@ if(ORV_PAGE)
 else()
   set(orv_exceptions "-fexceptions")
 endif()
+# ORV_WASM_SIMD: WebAssembly's SIMD, so that the SSE2 paths of src/text/ are
+# taken (emscripten turns SSE2's intrinsics into SIMD); every current
+# browser and node runs it. The page builds its SIMD module beside the
+# plain one whatever this says (cmake/page.cmake).
+if(ORV_WASM_SIMD)
+  set(orv_exceptions "${orv_exceptions} -msimd128 -msse2")
+endif()
 set(CMAKE_CXX_FLAGS_INIT "${orv_exceptions}")
 # The options of the link (the package's src/settings.js documents each):
 #   NODERAWFS=1               the program sees the real file system through

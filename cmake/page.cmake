@@ -4,22 +4,32 @@
 # folder, and the same folder zipped as a release package. Built by the
 # `page` preset.
 #
-# The module's WebAssembly is embedded in the script (SINGLE_FILE), and the
-# script runs the module in a worker of its own making, so that the page
+# The modules' WebAssembly is embedded in the script (SINGLE_FILE), and the
+# script runs one of them in a worker of its own making, so that the page
 # works opened from disk as well as from any static web server.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "The page is built with emscripten: cmake --workflow --preset page")
 endif()
 
-add_executable(orv2kvar_page src/page/binding.cc)
-target_link_libraries(orv2kvar_page PRIVATE orvcore)
-set_target_properties(orv2kvar_page PROPERTIES SUFFIX .js)
+# Two modules of the same converter: one built with WebAssembly's SIMD, so
+# that the vector paths of src/text/ (written with SSE2's intrinsics, which
+# emscripten turns into SIMD) run in the page, and one without, for browsers
+# that have no SIMD (Safari before 16.4). The page takes the first where the
+# browser validates a module that uses SIMD, the second elsewhere; both give
+# the same bytes (the node builds, wasm and wasm-simd, run every test on
+# either).
+get_target_property(orv_core_sources orvcore SOURCES)
+add_library(orvcore_simd STATIC ${orv_core_sources})
+target_include_directories(orvcore_simd PUBLIC $<TARGET_PROPERTY:orvcore,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(orvcore_simd PUBLIC $<TARGET_PROPERTY:orvcore,INTERFACE_COMPILE_DEFINITIONS>)
+target_compile_options(orvcore_simd PUBLIC -msimd128 -msse2)
+
 # These follow the toolchain's options for the program under node, and so
 # take their place: the page's module runs in a worker and has no file
 # system. It is compiled synchronously, as the program's is: the worker may
 # wait, and the asynchronous way would first try to fetch the embedded
 # WebAssembly as a data: URL, which the page's policy forbids.
-target_link_options(orv2kvar_page PRIVATE
+set(orv_page_link_options
   -sNODERAWFS=0
   -sWASM_ASYNC_COMPILATION=0
   -sEXIT_RUNTIME=0
@@ -37,6 +47,15 @@ target_link_options(orv2kvar_page PRIVATE
   -sDYNAMIC_EXECUTION=0
   -sEXPORTED_FUNCTIONS=_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall)
+foreach(orv_build IN ITEMS plain simd)
+  set(orv_module orv2kvar_page_${orv_build})
+  add_executable(${orv_module} src/page/binding.cc)
+  set_target_properties(${orv_module} PROPERTIES SUFFIX .js)
+  target_link_options(${orv_module} PRIVATE ${orv_page_link_options})
+endforeach()
+target_link_libraries(orv2kvar_page_plain PRIVATE orvcore)
+target_link_libraries(orv2kvar_page_simd PRIVATE orvcore_simd)
+target_link_options(orv2kvar_page_simd PRIVATE -msimd128)
 
 set(orv_page_dir ${PROJECT_BINARY_DIR}/page)
 set(orv_page_sources index.html style.css app.js sw.js manifest.webmanifest icon.svg)
@@ -45,9 +64,10 @@ set(orv_page_files ${orv_page_dir}/index.html ${orv_page_dir}/style.css ${orv_pa
     ${orv_page_dir}/sw.js ${orv_page_dir}/manifest.webmanifest ${orv_page_dir}/icon.svg)
 add_custom_command(
   OUTPUT ${orv_page_files}
-  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_page> -DSOURCE=${PROJECT_SOURCE_DIR}/page
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:orv2kvar_page_plain>
+          -DSIMD_MODULE=$<TARGET_FILE:orv2kvar_page_simd> -DSOURCE=${PROJECT_SOURCE_DIR}/page
           -DOUT=${orv_page_dir} -P ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake
-  DEPENDS orv2kvar_page ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake ${orv_page_sources}
+  DEPENDS orv2kvar_page_plain orv2kvar_page_simd ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake ${orv_page_sources}
   COMMENT "Putting the page together in ${orv_page_dir}")
 add_custom_target(page ALL DEPENDS ${orv_page_files})
 

@@ -4,7 +4,9 @@
 // in a worker so that the page never freezes. The worker is made from the
 // function converterWorker below, as a blob: URL, so that the page works
 // opened straight from disk as well as from a web server. The build puts the
-// converter's module (its WebAssembly embedded) into that function.
+// converter's two modules (each its WebAssembly embedded) into the functions
+// simdConverter and plainConverter; the worker is given the one that this
+// browser runs.
 'use strict';
 
 const KEY_ESC = 27;
@@ -29,10 +31,38 @@ const PROGRESS_DELAY_MS = 150;
 const MAP_INCORRECT_LINE = 'Map incorrect; try doing the same in a clean directory.';
 
 // ---------------------------------------------------------------------------
-// The worker: one job per message.
+// The converter's modules: each function returns its module's factory.
 
-function converterWorker() {
+// Built with WebAssembly's SIMD: the report's line ends found and its lines
+// classed 16 bytes a step.
+function simdConverter() {
+  // @CONVERTER_MODULE_SIMD@
+  return CreateConverter;
+}
+
+// Built without it, for a browser that has no SIMD; the same bytes out.
+function plainConverter() {
   // @CONVERTER_MODULE@
+  return CreateConverter;
+}
+
+// Whether this browser runs WebAssembly's SIMD: the smallest module with a
+// function that makes a vector (i8x16.splat of 0) validates only where it
+// does.
+const SIMD_PROBE = Uint8Array.of(
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,  // a type: () -> v128
+  0x03, 0x02, 0x01, 0x00,  // a function of that type
+  0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b);  // its code: i32.const 0, i8x16.splat, end
+// The module this page runs: 'simd' or 'plain'.
+const converterBuild = WebAssembly.validate(SIMD_PROBE) ? 'simd' : 'plain';
+
+// ---------------------------------------------------------------------------
+// The worker: one job per message. `converterModule` is one of the two
+// functions above.
+
+function converterWorker(converterModule) {
+  const CreateConverter = converterModule();
 
   // Whatever the page's policy blocks is said on the console, where a
   // developer (or a test) sees it.
@@ -287,7 +317,8 @@ let nextJobId = 1;
 const pendingJobs = new Map();
 
 function startWorker() {
-  const code = '(' + converterWorker.toString() + ')();';
+  const module = converterBuild === 'simd' ? simdConverter : plainConverter;
+  const code = `(${converterWorker.toString()})(${module.toString()});`;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   worker = new Worker(url);
   worker.onmessage = (event) => {
@@ -510,7 +541,10 @@ function errorText(error) {
 }
 
 let chosenFiles = [];
-const objectUrls = [];
+// The object URLs of the downloads offered, each made once for its bytes
+// (a run shown again, or in the list and the status line, offers the same
+// URL), all revoked when the next runs begin.
+let objectUrls = new Map();
 let finishedRuns = 0;
 
 // A file name as a shell takes it, for a command shown to be copied.
@@ -553,14 +587,18 @@ function setChosenFiles(files, fromDrop = null) {
 
 // `data`: bytes, or a Blob (the worker gives the target as one).
 function offerUrl(data) {
-  const blob = data instanceof Blob ? data : new Blob([data], { type: 'application/octet-stream' });
-  const url = URL.createObjectURL(blob);
-  objectUrls.push(url);
+  let url = objectUrls.get(data);
+  if (url === undefined) {
+    const blob = data instanceof Blob ? data : new Blob([data], { type: 'application/octet-stream' });
+    url = URL.createObjectURL(blob);
+    objectUrls.set(data, url);
+  }
   return url;
 }
 
 function dropOffers() {
-  while (objectUrls.length) URL.revokeObjectURL(objectUrls.pop());
+  for (const url of objectUrls.values()) URL.revokeObjectURL(url);
+  objectUrls = new Map();
 }
 
 function saveBytes(name, bytes) {

@@ -435,6 +435,25 @@ describe('the page against the command line', { timeout: 300000 }, () => {
     });
   }
 
+  // The other tests run the module built with SIMD (this browser has it);
+  // a browser that validates no SIMD gets the plain one, with the same bytes.
+  test('without WebAssembly\'s SIMD, the plain module: turn 0, then turn 1, the command line\'s bytes', async () => {
+    const usual = await openPage();
+    assert.equal(await usual.page.evaluate(() => converterBuild), 'simd', 'the module this browser runs');
+    await usual.close();
+    const opened = await openPage('disk', { before: () => { WebAssembly.validate = () => false; } });
+    const { page } = opened;
+    assert.equal(await page.evaluate(() => converterBuild), 'plain');
+    let view = await convert(page, 'turn0.rep');
+    assert.deepEqual(view.console, cli.turn0.console);
+    assertSameBytes(await downloadTarget(opened, 'Human000.rep'), cli.report0, 'Human000.rep');
+    view = await convert(page, 'turn1.rep');
+    assert.deepEqual(view.console, cli.turn1.console);
+    assertSameBytes(await downloadTarget(opened, 'Human001.rep'), cli.report1, 'Human001.rep');
+    assertSameBytes(await exportMap(opened, 'Alpha'), cli.map1, 'Alpha.map after turn 1');
+    await opened.close();
+  });
+
   test('sizes in KB, MB and GB', async () => {
     const opened = await openPage();
     const cases = [[0, '0 bytes'], [1, '1 byte'], [999, '999 bytes'], [1000, '1.00 KB'], [12345, '12.3 KB'],
