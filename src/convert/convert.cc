@@ -14,6 +14,7 @@
 #include "sections/sections.h"
 #include "text/console_text.h"
 #include "text/encoding.h"
+#include "text/line_ends.h"
 #include "text/race_prefix.h"
 #include "text/report_shape.h"
 #include "text/source_forms.h"
@@ -122,8 +123,8 @@ void ReadSource(Conversion& c, SourceReport& source) {
     case Host::ReadResult::kOk: {
       // Read as it reached the player: through mail, an editor, another
       // system's line ends. A report in its own form is loaded as it is.
-      // A report with a mark or with lines that end in LF is read where it
-      // stands: a large one is not copied.
+      // A report with a mark or with changed line ends is mended and read
+      // where it stands: a large one is not copied.
       PreparedSource prepared = PrepareSource(bytes.View(), SourceBytes::kInPlace);
       if (prepared.Form == SourceForm::kUtf16) Utf16Source(c);
       if (prepared.Form == SourceForm::kMailbox) {
@@ -139,6 +140,13 @@ void ReadSource(Conversion& c, SourceReport& source) {
         }
         source.Load(ByteBlock(std::move(*prepared.Bytes)), &blocks);
       } else {
+        if (prepared.DoubledReturns) {
+          // Bytes only lent to the run (by the library's caller) are mended
+          // in a copy of their own.
+          if (bytes.IsLent()) bytes = ByteBlock(std::string(bytes.View()));
+          const std::size_t from = prepared.Read.From;
+          bytes.resize(from + MendDoubledReturns(bytes.data() + from, bytes.size() - from));
+        }
         source.Load(std::move(bytes), &blocks, prepared.Read);
       }
       return;

@@ -50,10 +50,7 @@ Host::ReadResult InMemoryHost::ReadFileBlock(const std::string& name, const Read
   const ReadResult result = Find(*this, name, limits, found, reason);
   // Lent, not given: the block gives nothing back, and the report that
   // takes it only reads it.
-  if (result == ReadResult::kOk) {
-    bytes = ByteBlock(const_cast<char*>(found.data()), found.size(), found.size(),
-                      [](char*, std::size_t) {});
-  }
+  if (result == ReadResult::kOk) bytes = ByteBlock::Lent(found.data(), found.size());
   return result;
 }
 

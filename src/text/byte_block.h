@@ -24,6 +24,13 @@ class ByteBlock {
   // Takes `data`, `length` bytes of which `size` are in use.
   ByteBlock(char* data, std::size_t size, std::size_t length, Release release)
       : data_(data), size_(size), length_(length), release_(release) {}
+  // `size` bytes at `data` lent by their owner, who keeps them: only read,
+  // never written, and not given back.
+  static ByteBlock Lent(const char* data, std::size_t size) {
+    ByteBlock block(const_cast<char*>(data), size, size, [](char*, std::size_t) {});
+    block.lent_ = true;
+    return block;
+  }
   // `size` bytes from the free store, not cleared.
   static ByteBlock Uninitialized(std::size_t size) {
     return ByteBlock(new char[size], size, size, [](char* data, std::size_t) { delete[] data; });
@@ -39,6 +46,7 @@ class ByteBlock {
     size_ = other.size_;
     length_ = other.length_;
     release_ = other.release_;
+    lent_ = other.lent_;
     other.Forget();
     return *this;
   }
@@ -54,6 +62,8 @@ class ByteBlock {
     if (size < size_) size_ = size;
   }
   std::string_view View() const { return std::string_view(data_, size_); }
+  // True for bytes lent (Lent): their owner's, which must not be written.
+  bool IsLent() const { return lent_; }
 
  private:
   void Free() {
@@ -66,6 +76,7 @@ class ByteBlock {
     size_ = 0;
     length_ = 0;
     release_ = nullptr;
+    lent_ = false;
   }
 
   std::string text_;  // the bytes, when they came as a string
@@ -73,6 +84,7 @@ class ByteBlock {
   std::size_t size_ = 0;
   std::size_t length_ = 0;     // what `release_` gives back
   Release release_ = nullptr;  // none: the bytes are `text_`'s
+  bool lent_ = false;
 };
 
 // Where large blocks of memory come from: the free store, unless a host

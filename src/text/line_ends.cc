@@ -141,20 +141,24 @@ std::string MendedCopy(std::string_view bytes, LineEndForm form) {
 void MendInPlace(std::string& buffer, std::size_t begin, std::size_t size, LineEndForm form) {
   if (begin > 0 && size > 0) std::memmove(buffer.data(), buffer.data() + begin, size);
   buffer.resize(size);
-  const std::size_t end = MendedEnd(buffer, form);
   if (form == LineEndForm::kDoubledReturns) {
-    char* const data = buffer.data();
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (data[i] == kLineFeed) --w;  // over the CR right before it
-      data[w++] = data[i];
-    }
-    buffer.resize(w);
+    buffer.resize(MendDoubledReturns(buffer.data(), buffer.size()));
     return;
   }
+  const std::size_t end = MendedEnd(buffer, form);
   const std::size_t mended_size = end + AddedBytes(buffer.data(), end, form);
   buffer.resize(mended_size);
   if (mended_size != end) MendGrowingFromBack(buffer.data(), end, mended_size, form);
+}
+
+std::size_t MendDoubledReturns(char* data, std::size_t size) {
+  const std::size_t end = ReportEnd(std::string_view(data, size), 0);
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (data[i] == kLineFeed) --w;  // over the CR right before it
+    data[w++] = data[i];
+  }
+  return w;
 }
 
 MendedLineReader::MendedLineReader(std::string_view bytes, LineEndForm form)

@@ -47,6 +47,12 @@ std::string MendedCopy(std::string_view bytes, LineEndForm form);
 // Example: ("xxa\nb", 2, 3, kEveryLineEnd) -> "a\r\nb".
 void MendInPlace(std::string& buffer, std::size_t begin, std::size_t size, LineEndForm form);
 
+// Mends the `size` bytes at `data`, in the form kDoubledReturns, where they
+// stand: every CR CR LF before the first Ctrl-Z becomes CR LF, and nothing
+// from the Ctrl-Z on is kept. Gives the mended bytes' size.
+// Example: "a\r\r\nb\x1Ac" -> "a\r\nb", 4.
+std::size_t MendDoubledReturns(char* data, std::size_t size);
+
 // The length of the line end that begins at `i` (below `end`) in the form
 // given: 3 for a CR CR LF of kDoubledReturns, 2 for CR LF, 1 for a lone CR
 // (and for an LF of kLineFeedsOnly or kEveryLineEnd), 0 where no line ends.

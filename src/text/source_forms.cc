@@ -68,14 +68,14 @@ PreparedSource PrepareSource(std::string_view source, SourceBytes bytes) {
     }
   }
   const LineEndForm ends = FindLineEndForm(text);
-  if (ends == LineEndForm::kDoubledReturns ||
-      (ends == LineEndForm::kLineFeedsOnly && bytes == SourceBytes::kCopy)) {
-    return {.Form = SourceForm::kText, .Bytes = MendedCopy(text, ends)};
-  }
   const std::size_t mark = source.size() - text.size();
   if (bytes == SourceBytes::kInPlace) {
     return {.Form = SourceForm::kText,
-            .Read = {.From = mark, .LineFeedEnds = ends == LineEndForm::kLineFeedsOnly}};
+            .Read = {.From = mark, .LineFeedEnds = ends == LineEndForm::kLineFeedsOnly},
+            .DoubledReturns = ends == LineEndForm::kDoubledReturns};
+  }
+  if (ends != LineEndForm::kAsItStands) {
+    return {.Form = SourceForm::kText, .Bytes = MendedCopy(text, ends)};
   }
   if (mark != 0) return {.Form = SourceForm::kText, .Bytes = std::string(text)};
   return {.Form = SourceForm::kText};

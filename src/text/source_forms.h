@@ -35,12 +35,16 @@ struct PreparedSource {
   // kText without Bytes: how SourceReport::Load reads the source's own
   // bytes (from after a UTF-8 mark; lines that end in LF).
   LoadOptions Read = {};
+  // kText without Bytes: the source's bytes from Read.From on have CR CR LF
+  // line ends, to be mended where they stand (MendDoubledReturns) before
+  // they are loaded.
+  bool DoubledReturns = false;
 };
 
 // How PrepareSource gives a plain file's report that has a UTF-8 mark or
-// lines that end in LF: as a copy of its bytes in its own form (kCopy), or
-// as the way to load the source's bytes where they stand (kInPlace), which
-// takes no second copy of a large report.
+// line ends changed on the way: as a copy of its bytes in its own form
+// (kCopy), or as the way to mend and load the source's bytes where they
+// stand (kInPlace), which takes no second copy of a large report.
 enum class SourceBytes { kCopy, kInPlace };
 
 // A message of a mailbox that holds a report.

@@ -33,6 +33,11 @@ TEST(MendLineEnds, ReadsBackTwoFormsOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(FindLineEndForm(c.bytes), c.form) << testing::PrintToString(c.bytes);
     EXPECT_EQ(MendLineEnds(c.bytes), c.want) << testing::PrintToString(c.bytes);
+    if (FindLineEndForm(c.bytes) == LineEndForm::kDoubledReturns) {  // the same, where they stand
+      std::string own = c.bytes;
+      own.resize(MendDoubledReturns(own.data(), own.size()));
+      EXPECT_EQ(own, c.want) << testing::PrintToString(c.bytes);
+    }
   }
 }
 
@@ -54,6 +59,11 @@ TEST(MendLineEnds, LooksNoFurtherThanCtrlZ) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MendLineEnds(c.bytes), c.want) << testing::PrintToString(c.bytes);
+    if (FindLineEndForm(c.bytes) == LineEndForm::kDoubledReturns) {  // the same, where they stand
+      std::string own = c.bytes;
+      own.resize(MendDoubledReturns(own.data(), own.size()));
+      EXPECT_EQ(own, c.want) << testing::PrintToString(c.bytes);
+    }
   }
 }
 

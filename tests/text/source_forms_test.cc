@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "text/line_ends.h"
+
 namespace orv {
 namespace {
 
@@ -70,7 +72,12 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
     if (in_place.Bytes) {
       read.Load(*in_place.Bytes);
     } else {
-      read.Load(source, nullptr, in_place.Read);
+      std::string own = source;
+      if (in_place.DoubledReturns) {
+        const std::size_t from = in_place.Read.From;
+        own.resize(from + MendDoubledReturns(own.data() + from, own.size() - from));
+      }
+      read.Load(own, nullptr, in_place.Read);
     }
     SourceReport report(want);
     ASSERT_EQ(read.LineCount(), report.LineCount()) << c.file;
@@ -78,8 +85,8 @@ TEST(PrepareSource, EveryFormReadsAsTheCrLfReport) {
       ASSERT_EQ(read.LineAt(k), report.LineAt(k)) << c.file << " line " << k;
     }
   }
-  // Only the mark and the LF line ends are read where they stand.
-  for (const char* file : {"lf.rep", "mark.rep", "mark_lf.rep"}) {
+  // A plain file's report is read where it stands, whatever its form.
+  for (const char* file : {"lf.rep", "crcrlf.rep", "mark.rep", "mark_lf.rep"}) {
     EXPECT_FALSE(PrepareSource(ReadAll(fs::path(ORV_TEXT_FORMS) / file), SourceBytes::kInPlace)
                      .Bytes.has_value())
         << file;
