@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/run.h"
 #include "text/console_text.h"
@@ -94,12 +95,13 @@ void LoadPlanetTables(SourceReport& source, std::string_view map_bytes, PlanetTa
 }
 
 std::string EncodeMap(const PlanetTables& planets) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(planets.Count()) * kMapRecordSize);
+  std::string bytes(static_cast<std::size_t>(planets.Count()) * kMapRecordSize, '\0');
+  char* out = bytes.data();
   for (std::int16_t k = 1; k <= planets.Count(); ++k) {
     const MapEntry& e = planets.Entry(k);
     for (const Real48* r : {&e.X, &e.Y, &e.Size, &e.Resources}) {
-      for (std::uint8_t b : r->Bytes) bytes.push_back(static_cast<char>(b));
+      std::memcpy(out, r->Bytes.data(), kReal48Size);
+      out += kReal48Size;
     }
   }
   return bytes;

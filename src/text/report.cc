@@ -17,23 +17,19 @@
 namespace orv {
 
 namespace report_steps {
+namespace {
 
-std::uint64_t ByteBitsPortable(const char* in, char c) {
-  std::uint64_t bits = 0;
-  for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{in[i] == c} << i;
-  return bits;
-}
-
-std::uint64_t ByteBits(const char* in, char c) {
+// ByteBits, written into the loading loop.
+[[gnu::always_inline]] inline std::uint64_t BitsOf(const char* in, char c) {
 #if defined(__SSE2__)
-  const __m128i returns = _mm_set1_epi8(c);
-  std::uint64_t bits = 0;
-  for (unsigned i = 0; i < 4; ++i) {
+  // Written out four times: the loop is not unrolled at -O2.
+  const __m128i wanted = _mm_set1_epi8(c);
+  const auto bits = [&](unsigned i) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, returns)))}
-            << (16 * i);
-  }
-  return bits;
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, wanted)))}
+           << (16 * i);
+  };
+  return bits(0) | bits(1) | bits(2) | bits(3);
 #elif defined(ORV_NEON)
   // Each byte that matches keeps its bit of a weight 1 to 128; three rounds
   // of pairwise sums gather the 64 bytes' bits into the low 8 bytes.
@@ -52,6 +48,16 @@ std::uint64_t ByteBits(const char* in, char c) {
   return ByteBitsPortable(in, c);
 #endif
 }
+
+}  // namespace
+
+std::uint64_t ByteBitsPortable(const char* in, char c) {
+  std::uint64_t bits = 0;
+  for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{in[i] == c} << i;
+  return bits;
+}
+
+std::uint64_t ByteBits(const char* in, char c) { return BitsOf(in, c); }
 
 std::size_t NextClassPortable(const std::uint8_t* classes, std::size_t from, std::size_t count,
                               std::uint8_t mask, std::uint8_t a, std::uint8_t b) {
@@ -288,12 +294,13 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
   std::size_t last_end = 0;
   // A group whose lines spread too far for 2 bytes a line is kept apart
   // once it is complete; until then its distances are kept cut short.
-  const auto end_group = [&](std::size_t first) {
+  const auto end_group = [&](std::size_t first) __attribute__((always_inline)) {
     if (last_begin - base > kMaxOffset) [[unlikely]]
       MakeWide(source, first, count);
   };
-  // The line of the characters [begin, stop).
-  const auto add_line = [&](std::size_t begin, std::size_t stop) {
+  // The line of the characters [begin, stop); written into the loop, so
+  // that what it changes stays in registers.
+  const auto add_line = [&](std::size_t begin, std::size_t stop) __attribute__((always_inline)) {
     if (count == room) [[unlikely]] {
       GrowIndex(source, begin, count);
       room = offsets_.size() / sizeof(std::uint16_t);
@@ -335,21 +342,22 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
       to = static_cast<std::size_t>(static_cast<const char*>(z) - data);
       end = to;
     }
-    for (; at < to; at += 64) {
-      const char* block = data + at;
-      char last[64];
-      if (to - at < 64) {
-        std::memset(last, 0, sizeof last);
-        std::memcpy(last, block, to - at);
-        block = last;
-      }
-      for (std::uint64_t ends = report_steps::ByteBits(block, line_end); ends != 0;
+    // The line ends among the 64 bytes at `block`, which stand at `at`.
+    const auto step = [&](const char* block, std::size_t at) __attribute__((always_inline)) {
+      for (std::uint64_t ends = report_steps::BitsOf(block, line_end); ends != 0;
            ends &= ends - 1) {
         const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(ends));
         add_line(begin, stop);
         begin = stop + 1;
         if (skip_line_feed && begin < size && data[begin] == kLineFeed) ++begin;
       }
+    };
+    for (; to - at >= 64; at += 64) step(data + at, at);
+    if (at < to) {
+      char last[64];
+      std::memset(last, 0, sizeof last);
+      std::memcpy(last, data + at, to - at);
+      step(last, at);
     }
     at = to;
   }
