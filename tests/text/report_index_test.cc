@@ -531,6 +531,17 @@ TEST(ReportIndex, KeepsGroupsOfLongLinesApart) {
         }
       }
     }
+    // The same lines ending in LF alone, found again from a group's first
+    // line at LFs.
+    std::string line_feeds;
+    for (const char c : bytes) {
+      if (c != '\r') line_feeds += c;
+    }
+    SourceReport lf;
+    lf.Load(line_feeds, &blocks, {.From = 0, .LineFeedEnds = true});
+    ASSERT_EQ(lf.LineCount(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k)
+      ASSERT_EQ(std::string(lf.LineAt(k)), want[k]) << k;
   }
   EXPECT_EQ(CountedBlocks::live, 0);
 }
