@@ -223,42 +223,148 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
   for (std::size_t k = ended; k < kMaxWords; ++k) words.Items[k] = {};
 }
 
-std::string_view SplitSpacedWords(std::string_view line, std::size_t spaced, WordViews& words,
-                                  std::size_t count) {
-  const std::size_t last = count < kMaxWords ? count : kMaxWords;
-  if (spaced == 0 || spaced > last || line.size() >= 64) return {};
-  const char* const data = line.data();
-  std::uint64_t separators, tabs;
-  ShortLineMarks(data, line.size(), separators, tabs);
-  const std::uint64_t before = (separators << 1) | 1;
-  std::uint64_t begins = ~separators & before;
-  std::uint64_t ends = separators & ~before;
-  if (begins == 0) return {};
-  const std::size_t first = LowestBit(begins);
-  // The end of word `spaced`: the ends before it cleared. Past the line's
-  // last word there are no more ends (and clearing none leaves none).
-  for (std::size_t k = 1; k < spaced; ++k) ends &= ends - 1;
-  if (ends == 0) return {};
-  const std::size_t end = LowestBit(ends);
-  // The bits from the first word's start up to that end.
-  const std::uint64_t span = (~std::uint64_t{0} << first) & ~(~std::uint64_t{0} << end);
-  // One separator between each two words (no two in a row), a blank each.
-  if (((separators & (separators >> 1)) | tabs) & span) return {};
-  // No word longer than 25 characters: no 26 word characters in a row.
-  std::uint64_t run = ~separators & span;
-  run &= run >> 1;
-  run &= run >> 2;
-  run &= run >> 4;
-  run &= run >> 8;
-  if ((run & (run >> 10)) != 0) return {};
-  // The words after them: the beginnings from the end on, and the ends
-  // after it.
-  begins &= ~std::uint64_t{0} << end;
-  ends &= ends - 1;
-  for (std::size_t k = TakeWords(data, begins, ends, spaced, last, words); k < last; ++k) {
-    words.Items[k] = {};
+namespace {
+
+// Copies n bytes (below 64) from `in`, reading and writing none past them.
+[[gnu::always_inline]] inline void CopyExact(char* out, const char* in, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i < n - 16; i += 16) std::memcpy(out + i, in + i, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n != 0) {
+    out[0] = in[0];
+    out[n >> 1] = in[n >> 1];
+    out[n - 1] = in[n - 1];
   }
-  return std::string_view(data + first, end - first);
+}
+
+// The words of a line of fewer than 128 characters from its separator bits
+// (SeparatorBits of its first 64 characters and of the rest), taken in
+// order: the words that end in the first 64, the one across the two, then
+// the second's.
+class BitWords {
+ public:
+  BitWords(std::uint64_t low, std::uint64_t high) {
+    const std::uint64_t before_low = (low << 1) | 1;
+    const std::uint64_t before_high = (high << 1) | (low >> 63);
+    low_begins_ = ~low & before_low;
+    low_ends_ = low & ~before_low;
+    high_begins_ = ~high & before_high;
+    high_ends_ = high & ~before_high;
+  }
+
+  // Takes words k, k + 1, ... before `last`, as far as there are words,
+  // handing each to `take` as its number (from 0), its beginning and its
+  // end (the character after it), whole; gives the number of the word after
+  // the last one taken.
+  template <typename TakeWord>
+  [[gnu::always_inline]] std::size_t Take(std::size_t k, std::size_t last, TakeWord take) {
+    for (; k < last && low_ends_ != 0; ++k) {
+      take(k, LowestBit(low_begins_), LowestBit(low_ends_));
+      low_begins_ &= low_begins_ - 1;
+      low_ends_ &= low_ends_ - 1;
+    }
+    if (k < last && low_begins_ != 0) {  // no end left in the first 64: across
+      take(k, LowestBit(low_begins_), 64 + LowestBit(high_ends_));
+      low_begins_ = 0;
+      high_ends_ &= high_ends_ - 1;
+      ++k;
+    }
+    for (; k < last && high_ends_ != 0; ++k) {
+      take(k, 64 + LowestBit(high_begins_), 64 + LowestBit(high_ends_));
+      high_begins_ &= high_begins_ - 1;
+      high_ends_ &= high_ends_ - 1;
+    }
+    return k;
+  }
+
+ private:
+  std::uint64_t low_begins_, low_ends_, high_begins_, high_ends_;
+};
+
+}  // namespace
+
+char* CopyWords(std::string_view line, std::size_t copied, WordViews& words, std::size_t count,
+                char* out) {
+  const std::size_t n = line.size();
+  const std::size_t last = count < kMaxWords ? count : kMaxWords;
+  if (n >= 128 || copied > last) return nullptr;
+  const char* const data = line.data();
+  std::uint64_t low, high = ~std::uint64_t{0};
+  if (n < 64) {
+    std::uint64_t tabs;
+    ShortLineMarks(data, n, low, tabs);
+    // Words 1 to `copied` one blank apart, none longer than 25 characters:
+    // the piece of the line they make, in one copy.
+    const std::uint64_t before = (low << 1) | 1;
+    std::uint64_t begins = ~low & before;
+    if (copied != 0 && begins != 0) {
+      const std::size_t first = LowestBit(begins);
+      // The first separator after the first word's start that is not a
+      // blank between two words: a TAB, or one of two in a row.
+      const std::size_t odd = LowestBit(
+          (((low & (low >> 1)) | tabs) & (~std::uint64_t{0} << first)) | (std::uint64_t{1} << 63));
+      // The words, one character each at least, reach it before they end.
+      if (odd >= first + 2 * copied - 1) {
+        // The end of word `copied`: the ends before it cleared. Past the
+        // line's last word there are no more ends.
+        std::uint64_t ends = low & ~before;
+        for (std::size_t k = 1; k < copied; ++k) ends &= ends - 1;
+        const std::size_t end = ends != 0 ? LowestBit(ends) : 64;
+        if (end <= odd) {
+          // No 26 word characters in a row from the first word's start on.
+          const std::uint64_t span = (~std::uint64_t{0} << first) & ~(~std::uint64_t{0} << end);
+          std::uint64_t run = ~low & span;
+          run &= run >> 1;
+          run &= run >> 2;
+          run &= run >> 4;
+          run &= run >> 8;
+          if ((run & (run >> 10)) == 0) {
+            CopyExact(out, data + first, end - first);
+            out += end - first;
+            *out++ = ' ';
+            begins &= ~std::uint64_t{0} << end;
+            ends &= ends - 1;
+            for (std::size_t k = TakeWords(data, begins, ends, copied, last, words); k < last;
+                 ++k) {
+              words.Items[k] = {};
+            }
+            return out;
+          }
+        }
+      }
+    }
+  } else {
+    low = SeparatorBits(data, 64);
+    high = SeparatorBits(data + 64, n - 64);
+  }
+  // Word by word: each copied from where it stands, a word with 16
+  // characters of the line from its start in copies of 16.
+  BitWords bits(low, high);
+  std::size_t k = bits.Take(0, copied, [&](std::size_t, std::size_t begin, std::size_t end) {
+    const std::size_t length = end - begin < kMaxWordLength ? end - begin : kMaxWordLength;
+    if (begin + 16 <= n) {
+      std::memcpy(out, data + begin, 16);
+      if (length > 16) std::memcpy(out + length - 16, data + begin + length - 16, 16);
+    } else {
+      CopyExact(out, data + begin, length);
+    }
+    out += length;
+    *out++ = ' ';
+  });
+  for (; k < copied; ++k) *out++ = ' ';
+  k = bits.Take(k, last, [&](std::size_t at, std::size_t begin, std::size_t end) {
+    const std::size_t length = end - begin;
+    words.Items[at] =
+        std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
+  });
+  for (; k < last; ++k) words.Items[k] = {};
+  return out;
 }
 
 void SplitWords(std::string_view line, WordList& words, std::size_t count) {
