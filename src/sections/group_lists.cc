@@ -8,6 +8,7 @@
 
 #include "sections/sections.h"
 #include "sections/tables.h"
+#include "text/word_bits.h"
 
 namespace orv {
 

@@ -92,22 +92,6 @@ void SplitWords(std::string_view line, WordList& words, std::size_t count = kMax
 // The same words, not copied.
 void SplitWords(std::string_view line, WordViews& words, std::size_t count = kMaxWords);
 
-// Words 1 to `copied` of a line written as a row that is rebuilt from its
-// words wants them: for a line of fewer than 128 characters, writes them at
-// `out` as SplitWords makes them (each cut to 25 characters), each followed
-// by one blank (a word the line does not have leaves the blank alone), and
-// puts words copied+1 to `count` in `words` as SplitWords makes them (words
-// 1 to `copied` and those after `count` are not set). Gives the end of what
-// it wrote; null, with nothing written, for a longer line or a `copied`
-// above `count` or 17: SplitWords then takes the line as it is. Reads no
-// byte past the line; may write up to 16 bytes past the end it gives, so
-// `out` needs room for copied * 26 + 16 bytes. The words are copied from
-// the line's separators as found, none made first: words one blank apart
-// (most short rows) in one copy.
-// Example: ("a  b\tc d", 2, words, 3, out) -> "a b " at out, words 3 "c".
-char* CopyWords(std::string_view line, std::size_t copied, WordViews& words, std::size_t count,
-                char* out);
-
 // Word k (1 to 17) of a line as SplitWords makes it, found in place, for a
 // caller that needs one word of many lines; empty when the line has no
 // word k. Example: WordAt(" Your Planets", 2) -> "Planets".

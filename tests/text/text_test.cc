@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/word_bits.h"
+
 namespace orv {
 namespace {
 
