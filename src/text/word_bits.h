@@ -283,19 +283,19 @@ inline char* CopyWords(std::string_view line, std::size_t copied, WordViews& wor
     low = word_bits::SeparatorBits(data, 64);
     high = word_bits::SeparatorBits(data + 64, n - 64);
   }
-  // Word by word: each copied from where it stands, a word with 16
-  // characters of the line from its start in copies of 16.
+  // Word by word: each copied from where it stands, a word of up to 16
+  // characters with 16 of the line from its start in one copy of 16.
   word_bits::BitWords bits(low, high);
   std::size_t k = bits.Take(0, copied, [&](std::size_t, std::size_t begin, std::size_t end) {
-    const std::size_t length = end - begin < kMaxWordLength ? end - begin : kMaxWordLength;
-    if (begin + 16 <= n) {
+    std::size_t length = end - begin;
+    if (length <= 16 && begin + 16 <= n) [[likely]] {
       std::memcpy(out, data + begin, 16);
-      if (length > 16) std::memcpy(out + length - 16, data + begin + length - 16, 16);
     } else {
+      if (length > kMaxWordLength) length = kMaxWordLength;
       word_bits::CopyExact(out, data + begin, length);
     }
-    out += length;
-    *out++ = ' ';
+    out[length] = ' ';
+    out += length + 1;
   });
   for (; k < copied; ++k) *out++ = ' ';
   k = bits.Take(k, last, [&](std::size_t at, std::size_t begin, std::size_t end) {
