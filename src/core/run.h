@@ -165,6 +165,14 @@ class LineWriter {
     }
     return *this;
   }
+  // Where a piece of up to `most` bytes that the caller writes itself
+  // begins; the caller may write kSlack bytes past it as well. Advance then
+  // takes the piece, up to where it ends.
+  char* Room(std::size_t most) {
+    Fit(most);
+    return out_;
+  }
+  void Advance(char* piece_end) { out_ = piece_end; }
   // Puts the CR LF and hands on the whole blocks buffered, as WriteLine.
   void End() {
     std::memcpy(out_, "\r\n", 2);

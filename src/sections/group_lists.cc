@@ -8,6 +8,7 @@
 
 #include "sections/sections.h"
 #include "sections/tables.h"
+#include "text/word_bits.h"
 
 namespace orv {
 
@@ -21,50 +22,29 @@ struct OwnLayout {
 
 // The words of an own row that the target's row takes: up to the R column.
 constexpr std::size_t kOwnRowWordsRead = 12;
-// The words every own row begins with as they stand: # to M.
+// The words every own row begins with, a blank after each: # to M.
 constexpr std::size_t kOwnRowWordsKept = 10;
-
-// The piece of an own row that words 1 to kOwnRowWordsKept make, when they
-// stand in it whole (none cut to 25 characters) and one blank apart, so that
-// the target's row takes them as they stand; empty otherwise.
-std::string_view KeptWords(std::string_view row, const WordViews& w) {
-  const std::string_view last = w[kOwnRowWordsKept];
-  if (last.empty()) return {};
-  for (std::size_t k = 2; k <= kOwnRowWordsKept; ++k) {
-    const std::string_view before = w[k - 1];
-    const char* const gap = before.data() + before.size();
-    if (w[k].data() != gap + 1 || *gap != ' ') return {};
-  }
-  const char* const begin = w[1].data();
-  const char* const end = last.data() + last.size();
-  if (end != row.data() + row.size() && !IsBlankOrTab(*end)) return {};  // word 10 was cut
-  return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
 
 // A row of the own table in the target's columns, its pieces taken from
 // the row and from `drawn`. A group in space in a table without an O column
 // gets a planet number drawn at random from the run's generator, one draw a
-// row. Most rows' words 1 to kOwnRowWordsKept stand one blank apart: those
-// are taken from one look at the row's separators, with the words after
-// them, and only the other rows are split word by word.
+// row. Words 1 to kOwnRowWordsKept, each and a blank, are copied into the
+// line straight from the row's separators (CopyWords), and only the words
+// after them are kept in `w`; a row too long for that is split first.
 void OwnRow(Run& run, LineWriter& line, std::string_view row, WordViews& w, const OwnLayout& layout,
             std::string& drawn) {
   const char* const row_end = row.data() + row.size();
-  std::string_view kept = SplitSpacedWords(row, kOwnRowWordsKept, w, kOwnRowWordsRead);
-  if (kept.empty()) {
-    SplitWords(row, w, kOwnRowWordsRead);
-    kept = KeptWords(row, w);
-  }
-  const std::string_view r_word = layout.HasF ? w[12] : w[11];
-  if (!kept.empty()) {
-    line.Within(kept, row_end);
+  char* const room = line.Room(kOwnRowWordsKept * (kMaxWordLength + 1));
+  if (char* const end = CopyWords(row, kOwnRowWordsKept, w, kOwnRowWordsRead, room)) {
+    line.Advance(end);
   } else {
     // Each word and one blank; a word the row does not have is empty.
-    for (std::size_t k = 1; k < kOwnRowWordsKept; ++k) line.Within(w[k], row_end) << ' ';
-    line.Within(w[kOwnRowWordsKept], row_end);
+    SplitWords(row, w, kOwnRowWordsRead);
+    for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line.Within(w[k], row_end) << ' ';
   }
+  const std::string_view r_word = layout.HasF ? w[12] : w[11];
   if (r_word.empty()) {
-    line.Fixed(" - - 0 0 ");
+    line.Fixed("- - 0 0 ");
     if (layout.HasF) {
       line.Within(w[11], row_end);
     } else {
@@ -73,7 +53,6 @@ void OwnRow(Run& run, LineWriter& line, std::string_view row, WordViews& w, cons
     line.Fixed(" In_Orbit");
     return;
   }
-  line << ' ';
   if (layout.HasO) {
     line.Within(w[12], row_end);
   } else {

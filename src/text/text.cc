@@ -1,11 +1,8 @@
 #include "text/text.h"
 
-#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/word_bits.h"
 
 namespace orv {
 
@@ -16,138 +13,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// The blanks and TABs of the 16 characters from `in` on as the low 16 bits,
-// character 0 lowest, by the processor's byte compares.
-// With kTabsOnly, the TABs alone.
-template <bool kTabsOnly = false>
-std::uint64_t MarkBits16(const char* in) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i tabs = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
-  const __m128i marks =
-      kTabsOnly ? tabs : _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), tabs);
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
-}
-#endif
-
-// The blanks and TABs of the eight characters from `in` on as the low eight
-// bits, character 0 lowest; for a little-endian machine only. A byte of zero
-// marks a blank or a TAB. With kTabsOnly, the TABs alone.
-template <bool kTabsOnly = false>
-std::uint64_t MarkBits(const char* in) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
-  const auto zero_bytes = [](std::uint64_t t) {  // 0x80 in every byte of t that is 0
-    return ~(((t & kLow7) + kLow7) | t | kLow7);
-  };
-  std::uint64_t x;
-  std::memcpy(&x, in, 8);
-  const std::uint64_t tabs = zero_bytes(x ^ kTabs);
-  const std::uint64_t marks = (kTabsOnly ? tabs : zero_bytes(x ^ kBlanks) | tabs) >> 7;
-  // The low bit of each byte gathered into the top byte, byte 0 lowest.
-  return (marks * 0x0102040810204080ULL) >> 56;
-}
-
-// The blanks and TABs of 64 characters from `in` on (at most `n` of them)
-// as bits, character 0 lowest; the bits past the n characters are set, as
-// if blanks followed them.
-// The number of the lowest bit set in `bits`, which is not 0: the one
-// instruction that finds it, without the test for 0 that std::countr_zero
-// makes on a processor whose instruction leaves 0 undefined.
-[[gnu::always_inline]] inline std::size_t LowestBit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return static_cast<std::size_t>(__builtin_ctzll(bits));
-#else
-  return static_cast<std::size_t>(std::countr_zero(bits));
-#endif
-}
-
-// Words k, k + 1, ... before `last` of the 64 characters at `data`, from
-// the bits of their word beginnings and ends (the n-th beginning and the
-// n-th end make a word, each cut to 25 characters), as far as there are
-// ends: a word that begins there and ends past them is left to the caller,
-// its beginning left in `begins`. Gives the number of the word after the
-// last one made.
-[[gnu::always_inline]] inline std::size_t TakeWords(const char* data, std::uint64_t& begins,
-                                                    std::uint64_t ends, std::size_t k,
-                                                    std::size_t last, WordViews& words) {
-  for (; ends != 0 && k < last; ++k) {
-    const std::size_t begin = LowestBit(begins);
-    const std::size_t length = LowestBit(ends) - begin;
-    begins &= begins - 1;
-    ends &= ends - 1;
-    words.Items[k] =
-        std::string_view(data + begin, length < kMaxWordLength ? length : kMaxWordLength);
-  }
-  return k;
-}
-
-// With kTabsOnly, the TABs alone (the bits past the n characters set all
-// the same).
-template <bool kTabsOnly = false>
-[[gnu::always_inline]] inline std::uint64_t SeparatorBits(const char* in, std::size_t n) {
-  const std::size_t end = n < 64 ? n : 64;
-  std::uint64_t bits = 0;
-  std::size_t i = 0;
-  // Whole steps, then the last few characters as the step that ends where
-  // they end, the marks of those before them shifted out: no byte past
-  // `end` is read.
-#if defined(__SSE2__)
-  for (; i + 16 <= end; i += 16) bits |= MarkBits16<kTabsOnly>(in + i) << i;
-  if (i < end && end >= 16) {
-    bits |= (MarkBits16<kTabsOnly>(in + end - 16) >> (16 - (end - i))) << i;
-    i = end;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= end; i += 8) bits |= MarkBits<kTabsOnly>(in + i) << i;
-    if (i < end && end >= 8) {
-      bits |= (MarkBits<kTabsOnly>(in + end - 8) >> (8 - (end - i))) << i;
-      i = end;
-    }
-  }
-  for (; i < end; ++i) {
-    if (kTabsOnly ? in[i] == '\t' : IsBlankOrTab(in[i])) bits |= std::uint64_t{1} << i;
-  }
-  if (end < 64) bits |= ~std::uint64_t{0} << end;
-  return bits;
-}
-
-// SeparatorBits and the TABs alone, for a line of fewer than 64
-// characters, in one look at each of its bytes where the processor has the
-// byte compares.
-[[gnu::always_inline]] inline void ShortLineMarks(const char* in, std::size_t n,
-                                                  std::uint64_t& separators, std::uint64_t& tabs) {
-#if defined(__SSE2__)
-  if (n >= 16) {
-    std::uint64_t blank_bits = 0, tab_bits = 0;
-    const auto mark = [&](std::size_t at, unsigned shift_out, std::size_t shift_in) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-      const auto blank =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
-      const auto tab =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))));
-      blank_bits |= std::uint64_t{blank >> shift_out} << shift_in;
-      tab_bits |= std::uint64_t{tab >> shift_out} << shift_in;
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) mark(i, 0, i);
-    if (i < n) mark(n - 16, static_cast<unsigned>(16 - (n - i)), i);
-    separators = blank_bits | tab_bits | (~std::uint64_t{0} << n);
-    tabs = tab_bits;
-    return;
-  }
-#endif
-  separators = SeparatorBits(in, n);
-  tabs = SeparatorBits<true>(in, n);
-}
-
-}  // namespace
-
 void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
+  using word_bits::LowestBit, word_bits::SeparatorBits, word_bits::TakeWords;
   const std::size_t last = count < kMaxWords ? count : kMaxWords;
   if (last == 0 || line.size() > kMaxLineLength) {
     words.Items.fill({});
@@ -221,44 +88,6 @@ void SplitWords(std::string_view line, WordViews& words, std::size_t count) {
     separator_before = separators >> 63;
   }
   for (std::size_t k = ended; k < kMaxWords; ++k) words.Items[k] = {};
-}
-
-std::string_view SplitSpacedWords(std::string_view line, std::size_t spaced, WordViews& words,
-                                  std::size_t count) {
-  const std::size_t last = count < kMaxWords ? count : kMaxWords;
-  if (spaced == 0 || spaced > last || line.size() >= 64) return {};
-  const char* const data = line.data();
-  std::uint64_t separators, tabs;
-  ShortLineMarks(data, line.size(), separators, tabs);
-  const std::uint64_t before = (separators << 1) | 1;
-  std::uint64_t begins = ~separators & before;
-  std::uint64_t ends = separators & ~before;
-  if (begins == 0) return {};
-  const std::size_t first = LowestBit(begins);
-  // The end of word `spaced`: the ends before it cleared. Past the line's
-  // last word there are no more ends (and clearing none leaves none).
-  for (std::size_t k = 1; k < spaced; ++k) ends &= ends - 1;
-  if (ends == 0) return {};
-  const std::size_t end = LowestBit(ends);
-  // The bits from the first word's start up to that end.
-  const std::uint64_t span = (~std::uint64_t{0} << first) & ~(~std::uint64_t{0} << end);
-  // One separator between each two words (no two in a row), a blank each.
-  if (((separators & (separators >> 1)) | tabs) & span) return {};
-  // No word longer than 25 characters: no 26 word characters in a row.
-  std::uint64_t run = ~separators & span;
-  run &= run >> 1;
-  run &= run >> 2;
-  run &= run >> 4;
-  run &= run >> 8;
-  if ((run & (run >> 10)) != 0) return {};
-  // The words after them: the beginnings from the end on, and the ends
-  // after it.
-  begins &= ~std::uint64_t{0} << end;
-  ends &= ends - 1;
-  for (std::size_t k = TakeWords(data, begins, ends, spaced, last, words); k < last; ++k) {
-    words.Items[k] = {};
-  }
-  return std::string_view(data + first, end - first);
 }
 
 void SplitWords(std::string_view line, WordList& words, std::size_t count) {

@@ -92,17 +92,6 @@ void SplitWords(std::string_view line, WordList& words, std::size_t count = kMax
 // The same words, not copied.
 void SplitWords(std::string_view line, WordViews& words, std::size_t count = kMaxWords);
 
-// For a line of fewer than 64 characters whose words 1 to `spaced` stand
-// whole (none longer than 25 characters) and one blank apart: the piece of
-// the line those words make, with words spaced+1 to `count` put in `words`
-// as SplitWords makes them (words 1 to `spaced` and those after `count` are
-// not set). Empty for any other line, or when `spaced` is 0 or above
-// `count`: SplitWords then takes the line as it is. A fast path for rows
-// that are copied through as far as their words stand so.
-// Example: ("a b c\td  e", 3, words, 5) -> "a b c", words 4 "d", 5 "e".
-std::string_view SplitSpacedWords(std::string_view line, std::size_t spaced, WordViews& words,
-                                  std::size_t count);
-
 // Word k (1 to 17) of a line as SplitWords makes it, found in place, for a
 // caller that needs one word of many lines; empty when the line has no
 // word k. Example: WordAt(" Your Planets", 2) -> "Planets".

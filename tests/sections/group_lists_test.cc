@@ -2,6 +2,7 @@
 // planet number of a group in space when the table has no O column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +105,49 @@ TEST(GroupLists, OwnRowsInTheFourLayouts) {
   for (const Case& c : cases) {
     std::string got = OwnTable(c.columns, c.row, 30, 7);
     EXPECT_EQ(MaskRandom(got, 30), kHeading + c.want + "\r\n\r\n") << c.columns << " | " << c.row;
+    // Blanks after the last word change no word: the row made longer than
+    // the rows copied from their separators at once, or than any copied
+    // so, gives the same line, and draws the same number.
+    for (std::size_t length : {64, 127, 128, 200}) {
+      std::string longer = c.row;
+      longer.resize(std::max(length, longer.size()), ' ');
+      EXPECT_EQ(OwnTable(c.columns, longer, 30, 7), got) << c.columns << " | " << longer;
+    }
   }
+}
+
+TEST(GroupLists, OwnRowsOfEveryShapeAsTheirWordsSay) {
+  // Random rows, in columns or one blank apart, with TABs, words of 24 to
+  // 26 characters, 0 to 14 words, 0 to 140 characters: each row's line is
+  // its words 1 to 10 and a blank each, then " - - 0 0 " and so on as the
+  // layout with the F and O columns says, from SplitWords' words.
+  std::uint64_t state = 3;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  std::string rows, want;
+  for (int r = 0; r < 400; ++r) {
+    std::string row(next() % 3, ' ');
+    const std::size_t words = next() % 15, gap = r % 2 ? 1 : 5;
+    for (std::size_t k = 0; k < words; ++k) {
+      const std::size_t size = next() % 6 == 0 ? 24 + next() % 3 : 1 + next() % 9;
+      for (std::size_t i = 0; i < size; ++i) row += static_cast<char>('a' + next() % 26);
+      row.append(next() % 10 == 0 ? 1 : 1 + next() % gap, next() % 10 == 0 ? '\t' : ' ');
+    }
+    if (row.empty()) row = "x";  // an empty row would end the table
+    rows += (r ? "\n" : "") + row;
+    WordViews w;
+    SplitWords(row, w);
+    for (std::size_t k = 1; k <= 10; ++k) (want += w[k]) += ' ';
+    if (w[12].empty()) {
+      want += "- - 0 0 " + std::string(w[11]) + " In_Orbit\r\n";
+    } else {
+      want += std::string(w[12]) + " " + std::string(w[12]) + " 0 0 " + std::string(w[11]) +
+              " In_Space\r\n";
+    }
+  }
+  EXPECT_EQ(OwnTable(kFO, rows, 30, 7), kHeading + want + "\r\n");
 }
 
 TEST(GroupLists, EmptyFirstRowIsInOrbit) {

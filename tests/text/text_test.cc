@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/word_bits.h"
 
 namespace orv {
 namespace {
@@ -104,80 +107,138 @@ TEST(SplitWords, AgreesWithTheOneWordAccessorOnRandomLines) {
   }
 }
 
-// The piece SplitSpacedWords should find, from SplitWords' words: words 1
-// to `spaced` whole and one blank apart, in a line of fewer than 64
-// characters; empty otherwise.
-std::string_view SpacedPiece(std::string_view line, std::size_t spaced) {
-  if (line.size() >= 64) return {};
+// What CopyWords should write, from SplitWords' words: words 1 to `copied`,
+// each and a blank; for a line of 128 characters or more, nothing.
+std::string CopiedWords(std::string_view line, std::size_t copied) {
   WordViews w;
   SplitWords(line, w);
-  const std::string_view last = w[spaced];
-  if (last.empty()) return {};
-  for (std::size_t k = 1; k < spaced; ++k) {
-    const char* const gap = w[k].data() + w[k].size();
-    if (w[k + 1].data() != gap + 1 || *gap != ' ') return {};
-  }
-  const char* const end = last.data() + last.size();
-  if (end != line.data() + line.size() && !IsBlankOrTab(*end)) return {};  // cut to 25
-  return std::string_view(w[1].data(), static_cast<std::size_t>(end - w[1].data()));
+  std::string out;
+  for (std::size_t k = 1; k <= copied; ++k) (out += w[k]) += ' ';
+  return out;
 }
 
-TEST(SplitSpacedWords, TakesOnlyWordsOneBlankApartAndTheWordsAfterThem) {
-  const std::string run26(26, 'x'), run25(25, 'y');
+// CopyWords on a line held in memory of its own size (so that a read past
+// it is a fault under the sanitizers), into a room with guards around it:
+// what it wrote, or "null" when it took no line; and the words after.
+struct Copied {
+  std::string text;
+  WordViews words;
+};
+Copied CopyOf(std::string_view line, std::size_t copied, std::size_t count) {
+  const std::unique_ptr<char[]> held(new char[line.size() + 1]);
+  line.copy(held.get(), line.size());
+  const std::string_view in(held.get(), line.size());
+  std::string room(32 + copied * 26 + 16 + 32, '\x7E');
+  Copied got;
+  char* const out = room.data() + 32;
+  char* const end = CopyWords(in, copied, got.words, count, out);
+  if (end == nullptr) {
+    got.text = "null";
+    EXPECT_EQ(room, std::string(room.size(), '\x7E')) << "wrote for a line it did not take";
+    return got;
+  }
+  got.text.assign(out, end);
+  // Nothing before the room, nor more than 16 bytes past the end given.
+  EXPECT_EQ(room.substr(0, 32), std::string(32, '\x7E'));
+  const std::size_t past = static_cast<std::size_t>(end - room.data()) + 16;
+  EXPECT_EQ(room.substr(past), std::string(room.size() - past, '\x7E'));
+  // The words after, where they stand in the line, as offsets from it.
+  for (std::size_t k = copied + 1; k <= count && k <= kMaxWords; ++k) {
+    const std::string_view w = got.words[k];
+    got.words.Items[k - 1] =
+        w.empty() ? w : line.substr(static_cast<std::size_t>(w.data() - in.data()), w.size());
+  }
+  return got;
+}
+
+TEST(CopyWords, WritesTheWordsAsSplitWordsMakesThemEachWithABlank) {
+  const std::string w24(24, 'p'), w25(25, 'q'), w26(26, 'r'), w40(40, 's');
+  const std::string spaced = "1 2 Hawk 1.00 2.00 3.00 0.00 Cargo 0.00 5.00";  // 44 characters
+  // A line of `n` characters: `text` and blanks after it.
+  const auto padded = [](std::string text, std::size_t n) { return text.resize(n, ' '), text; };
   struct Case {
     std::string line;
-    std::size_t spaced;
-    std::string piece;  // empty: not taken
+    std::size_t copied;
+    std::string want;  // "null": not taken
   } cases[] = {
-      {"a b c\td  e", 3, "a b c"},
-      {"  a b c", 3, "a b c"},       // blanks before the first word
-      {"a b c", 3, "a b c"},         // the third word ends the line
-      {"a b", 3, ""},                // too few words
-      {"a  b c d", 3, ""},           // two blanks
-      {"a\tb c d", 3, ""},           // a TAB
-      {"a " + run26 + " c", 3, ""},  // a word cut to 25
-      {"a b " + run26, 3, ""},       // the last of them cut
-      {"a " + run25 + " c d", 3, "a " + run25 + " c"},
-      {"", 1, ""},
-      {" \t ", 1, ""},
-      {std::string(63, 'z'), 1, ""},        // cut to 25
-      {std::string(64, ' ') + "a", 1, ""},  // 64 characters and more
+      {"a  b\tc d", 2, "a b "},
+      {"a b c\td  e", 3, "a b c "},
+      {"a\tb c", 3, "a b c "},
+      {"  a b c", 3, "a b c "},  // blanks before the first word
+      {"a b", 3, "a b  "},       // fewer words than asked: a blank for each missing
+      {"", 2, "  "},
+      {" \t ", 1, " "},
+      {"a b", 0, ""},
+      {"a " + w24 + " " + w25 + " c", 4, "a " + w24 + " " + w25 + " c "},
+      {"a " + w26 + " c", 3, "a " + w26.substr(1) + " c "},  // a word cut to 25
+      {"a b " + w26, 3, "a b " + w26.substr(1) + " "},       // the last of them cut
+      {w40 + "\t" + w26, 2, w40.substr(15) + " " + w26.substr(1) + " "},
+      {std::string(63, 'z'), 1, std::string(25, 'z') + " "},
+      {spaced + "   ", 10, spaced + " "},  // trailing blanks
+      {spaced + "\t", 10, spaced + " "},
+      {"1    2    Hawk    1.00   2.00\t3.00 0.00 Cargo 0.00 5.00", 10, spaced + " "},
+      // Lines of 63 to 128 characters, a word across the 64th character.
+      {padded(spaced, 63), 10, spaced + " "},
+      {padded(spaced, 64), 10, spaced + " "},
+      {padded(spaced, 65), 10, spaced + " "},
+      {padded(spaced + std::string(15, ' ') + w25, 127), 11, spaced + " " + w25 + " "},
+      {padded(std::string(60, ' ') + "abcdefgh", 127), 2, "abcdefgh  "},
+      {std::string(62, ' ') + w26 + " x", 2, w26.substr(1) + " x "},
+      {std::string(127, ' '), 1, " "},
+      {padded(spaced, 128), 10, "null"},
   };
   for (const Case& c : cases) {
-    WordViews words;
-    EXPECT_EQ(SplitSpacedWords(c.line, c.spaced, words, 5), c.piece) << "\"" << c.line << "\"";
-    EXPECT_EQ(SpacedPiece(c.line, c.spaced), c.piece) << "\"" << c.line << "\"";
+    const Copied got = CopyOf(c.line, c.copied, c.copied + 2);
+    EXPECT_EQ(got.text, c.want) << "\"" << c.line << "\", " << c.copied;
+    if (c.want != "null") {
+      EXPECT_EQ(got.text, CopiedWords(c.line, c.copied)) << "\"" << c.line << "\"";
+    }
   }
-  // Random lines: the same piece as SplitWords' words give, and then the
-  // same words after it, where they stand.
-  const std::string alphabet = std::string("   \tab\x89\xA0\x08\x21\x1F\x00", 12);
+  EXPECT_EQ(CopyOf("a b", 4, 3).text, "null");  // more words to copy than words asked for
+  // The words after the copied ones, where they stand in the line.
+  for (const std::string& line : {spaced + " 7.5 Mars x", padded(spaced + "  7.5\tMars x", 100)}) {
+    const Copied got = CopyOf(line, 10, 12);
+    EXPECT_EQ(got.words[11], "7.5");
+    EXPECT_EQ(got.words[12], "Mars");
+    EXPECT_EQ(got.words[12].data(), line.data() + line.find("Mars"));
+  }
+}
+
+TEST(CopyWords, AgreesWithSplitWordsOnRandomLines) {
+  // Words one blank apart (copied in one piece) or in columns, of 1 to 27
+  // characters, bytes one bit away from a blank or a TAB, lines of every
+  // length to past 128.
+  const std::string alphabet = std::string("ab\x89\xA0\x08\x21\x1F\x00\x29", 9);
   std::uint64_t state = 7;
   const auto next = [&] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<std::size_t>(state >> 33);
   };
-  int taken = 0;
-  for (int r = 0; r < 20000; ++r) {
-    std::string line;
-    const std::size_t length = next() % 70;
+  for (int r = 0; r < 30000; ++r) {
+    std::string line(next() % 4 == 0 ? next() % 3 : 0, ' ');
+    const bool columns = r % 3 == 0;
+    const std::size_t length = next() % 140;
     while (line.size() < length) {
-      const char c = alphabet[next() % 12];
-      line.append(c != ' ' && next() % 16 == 0 ? 26 : 1, c);
+      const std::size_t size = next() % 8 == 0 ? 23 + next() % 5 : 1 + next() % 6;
+      for (std::size_t i = 0; i < size; ++i) line += alphabet[next() % alphabet.size()];
+      line.append(columns ? 1 + next() % 6 : next() % 24 == 0 ? 2 : 1, ' ');
+      if (next() % 16 == 0) line.back() = '\t';
     }
-    const std::size_t spaced = 1 + next() % 4, count = spaced + next() % 4;
-    WordViews words, want;
-    const std::string_view piece = SplitSpacedWords(line, spaced, words, count);
-    ASSERT_EQ(piece, SpacedPiece(line, spaced)) << "line " << r;
-    ASSERT_TRUE(piece.empty() || piece.data() >= line.data()) << "line " << r;
-    if (piece.empty()) continue;
-    ++taken;
-    SplitWords(line, want, count);
-    for (std::size_t k = spaced + 1; k <= count; ++k) {
-      ASSERT_EQ(words[k], want[k]) << "word " << k << " of line " << r;
-      ASSERT_EQ(words[k].data(), want[k].data()) << "word " << k << " of line " << r;
+    if (next() % 2 == 0) line.resize(length);
+    const std::size_t copied = next() % 12, count = copied + next() % 6;
+    const Copied got = CopyOf(line, copied, count);
+    if (line.size() >= 128) {
+      ASSERT_EQ(got.text, "null") << "line " << r;
+      continue;
+    }
+    ASSERT_EQ(got.text, CopiedWords(line, copied)) << "line " << r << ": \"" << line << "\"";
+    WordViews want;
+    SplitWords(line, want);
+    for (std::size_t k = copied + 1; k <= count && k <= kMaxWords; ++k) {
+      ASSERT_EQ(got.words[k], want[k]) << "word " << k << " of line " << r;
+      ASSERT_EQ(got.words[k].data(), want[k].data()) << "word " << k << " of line " << r;
     }
   }
-  EXPECT_GT(taken, 1000);  // the lines taken were not only the trivial ones
 }
 
 TEST(ToInt, ReadsDecimalAndHexWholeNumbers) {
