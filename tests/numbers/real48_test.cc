@@ -444,6 +444,26 @@ TEST(RealText, PadsWithBlanksUpToWidthAndNeverCuts) {
         << c.text << " width " << c.width << " decimals " << c.decimals;
   }
   EXPECT_EQ(RealText(ToReal("1"), 255, 2), std::string(251, ' ') + "1.00");
+  for (int width = 30; width <= 34; ++width) {  // blanks beside the digits, or apart
+    EXPECT_EQ(RealText(ToReal("-12.5"), width, 2), std::string(width - 6, ' ') + "-12.50");
+  }
+}
+
+// A report's numbers are written back as they were read: every text of up
+// to 4 digits before the point and 2 after, of either sign.
+TEST(RealText, TwoDecimalTextsReadBackAsThemselves) {
+  int mismatches = 0;
+  for (std::uint64_t whole = 0; whole < 1000000 && mismatches < 20; ++whole) {
+    const std::string text = ShortText("", whole, 2, 1);
+    for (const std::string& t : {text, "-" + text}) {
+      const std::string want = whole == 0 ? "0.00" : t;
+      const std::string got = RealText(ToReal(t), 1, 2);
+      if (got != want) {
+        ++mismatches;
+        ADD_FAILURE() << "RealText(ToReal(\"" << t << "\"), 1, 2) gave " << got;
+      }
+    }
+  }
 }
 
 TEST(RealText, RoundsTo18SignificantDigitsTiesToEven) {
