@@ -13,9 +13,9 @@
 // follows; a carry raises the exponent. Too small becomes 0; too large throws
 // RealOverflow.
 //
-// Three files, one job each: real48.cc stores (StoreReal, RealValue),
-// real48_parse.cc reads a number text (ToReal), real48_format.cc writes one
-// (RealText).
+// Three files, one job each: real48.cc stores (StoreReal, StoreSignificand,
+// RealValue), real48_parse.cc reads a number text (ToReal), real48_format.cc
+// writes one (RealText).
 #pragma once
 
 #include <array>
@@ -34,6 +34,7 @@ inline constexpr int kFractionBits = 39;
 inline constexpr int kSignificandBits = kFractionBits + 1;  // the leading 1 and the fraction
 inline constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
 inline constexpr int kExponentByte = 0;
+inline constexpr int kMaxExponentByte = 255;
 inline constexpr int kSignByte = kReal48Size - 1;  // also the top bits of the fraction
 inline constexpr std::uint8_t kSignMask = 0x80;
 
@@ -82,6 +83,36 @@ ExtendedReal RealValue(const Real48& r);
 // Example: StoreReal(ExtendedReal(1) / ExtendedReal(3)) -> 7F AB AA AA AA 2A
 // (the first dropped bit is 1, so the lowest byte kept rounds up from AA).
 Real48 StoreReal(const ExtendedReal& value);
+
+// The same rule for a value already split into a significand with its top
+// bit set and a power of two, value = sig * 2^exp: StoreReal of an
+// ExtendedReal comes down to this.
+// Example: StoreSignificand(false, 5 << 61, -60) -> 84 00 00 00 00 20 (10).
+// Inline, for the short path of ToReal; the throw stays out of line.
+[[noreturn]] void ThrowRealOverflow();
+
+inline Real48 StoreSignificand(bool negative, std::uint64_t sig, int exp) {
+  constexpr int kDroppedBits = ExtendedReal::kSignificandBits - kSignificandBits;
+  std::uint64_t kept = sig >> kDroppedBits;
+  if (((sig >> (kDroppedBits - 1)) & 1) != 0) ++kept;  // the first dropped bit decides
+  exp += kDroppedBits;
+  if (kept == (std::uint64_t{1} << kSignificandBits)) {  // carry out of the significand
+    kept >>= 1;
+    ++exp;
+  }
+  // kept * 2^exp = (kept / 2^39) * 2^(exp + 39), so e - 129 = exp + 39.
+  const int e = exp + kFractionBits + kExponentBias;
+  Real48 r;
+  if (e < 1) return r;
+  if (e > kMaxExponentByte) ThrowRealOverflow();
+  // The six bytes as one number, least significant first: e, f, the sign.
+  const std::uint64_t bytes = static_cast<std::uint64_t>(e) | ((kept - kHiddenBit) << 8) |
+                              (negative ? std::uint64_t{kSignMask} << (8 * kSignByte) : 0);
+  for (int i = 0; i < kReal48Size; ++i) {
+    r.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bytes >> (8 * i));
+  }
+  return r;
+}
 
 // Reads a decimal number: leading blanks, an optional sign, digits with an
 // optional point (at least one digit or the point), an optional exponent

@@ -3,6 +3,8 @@
 // and fraction fit a 64-bit word each, from the big-integer path otherwise;
 // both roundings then work on those digits.
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "numbers/big_int.h"
 #include "numbers/real48.h"
@@ -185,26 +187,53 @@ bool ExactHundredths(const Real48& r, std::uint64_t& hundredths) {
   return true;
 }
 
+// The text of the shortcut: blanks, a sign, a whole part below 2^40 (13
+// digits), the point and two decimals; wider texts add their blanks apart.
+constexpr int kShortTextSize = 32;
+
+// "00" to "99", a pair of characters for each number below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 }  // namespace
 
 std::string RealText(const Real48& r, int width, int decimals) {
   const int places = std::clamp(decimals, 0, kMaxTextDigits);
   if (std::uint64_t hundredths = 0; places == 2 && ExactHundredths(r, hundredths)) {
-    char text[1 + kMaxWordDigits + 1];  // sign, whole part, point and decimals
-    int length = sizeof text;
-    for (int i = 0; i < 2; ++i, hundredths /= 10) {
-      text[--length] = static_cast<char>('0' + hundredths % 10);
+    // Written from the end, two digits a step, the blanks in front as well
+    // when they fit.
+    char text[kShortTextSize];
+    char* const end = text + sizeof text;
+    char* p = end;
+    auto put_pair = [&p](std::uint64_t two) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs.data() + 2 * two, 2);
+    };
+    put_pair(hundredths % 100);
+    hundredths /= 100;
+    *--p = '.';
+    for (; hundredths >= 100; hundredths /= 100) put_pair(hundredths % 100);
+    if (hundredths >= 10) {
+      put_pair(hundredths);
+    } else {
+      *--p = static_cast<char>('0' + hundredths);
     }
-    text[--length] = '.';
-    do {
-      text[--length] = static_cast<char>('0' + hundredths % 10);
-      hundredths /= 10;
-    } while (hundredths != 0);
-    if (r.IsNegative()) text[--length] = '-';
-    const std::size_t size = sizeof text - static_cast<std::size_t>(length);
-    std::string out(width > static_cast<int>(size) ? static_cast<std::size_t>(width) - size : 0,
-                    ' ');
-    out.append(text + length, size);
+    if (r.IsNegative()) *--p = '-';
+    const int size = static_cast<int>(end - p);
+    if (width <= size) return std::string(p, end);
+    if (width <= static_cast<int>(sizeof text)) {
+      p -= width - size;
+      std::memset(p, ' ', static_cast<std::size_t>(width - size));
+      return std::string(p, end);
+    }
+    std::string out(static_cast<std::size_t>(width - size), ' ');
+    out.append(p, end);
     return out;
   }
   DecimalDigits d = ReadDigits(r);

@@ -1,9 +1,12 @@
 // Parsing: a number text to a six-byte real. The digits are read once; a
 // short text whose digits and power of ten are exact words takes one
-// ExtendedReal operation, any other the exact big-integer value, rounded once.
+// division in 64-bit words (or one ExtendedReal operation), any other the
+// exact big-integer value, rounded once.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
+#include <utility>
 
 #include "numbers/big_int.h"
 #include "numbers/real48.h"
@@ -178,31 +181,89 @@ ExtendedReal BigValue(const NumberText& number) {
 // kMaxExactDigits digits with an optional point among or around them,
 // nothing else. Its value is the whole number its digits make over
 // 10^decimals, both exact, as ReadNumber's digits and scale are after it
-// drops their zeros: one operation rounds either. False for any other text.
-bool ReadShortNumber(std::string_view s, bool& negative, std::uint64_t& whole, int& decimals) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n && s[i] == ' ') ++i;
+// drops their zeros. A text of blanks, a sign and a point without a digit
+// is 0 on either path.
+enum class ShortForm { kNumber, kNoDigit, kOther };
+
+ShortForm ReadShortNumber(std::string_view s, bool& negative, std::uint64_t& whole, int& decimals) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p != end && *p == ' ') ++p;
   negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  whole = 0;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+  // Past kMaxExactDigits digits the number wraps (unsigned), and the text
+  // goes to the long path.
+  std::uint64_t n = 0;
+  const char* const first = p;
+  for (; p != end && digit(*p) <= 9; ++p) n = n * 10 + digit(*p);
+  int count = static_cast<int>(p - first);
   decimals = 0;
-  int digits = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      if (++digits > kMaxExactDigits) return false;
-      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
+  if (p != end && *p == '.') {
+    const char* const point = ++p;
+    for (; p != end && digit(*p) <= 9; ++p) n = n * 10 + digit(*p);
+    decimals = static_cast<int>(p - point);
+    count += decimals;
+  }
+  whole = n;
+  if (p != end || count > kMaxExactDigits) return ShortForm::kOther;
+  return count == 0 ? ShortForm::kNoDigit : ShortForm::kNumber;
+}
+
+// The short path's quotients: whole / 10^decimals for a whole number other
+// than 0, decimals from 1 to kMaxShortDecimals (5^decimals below 2^32),
+// rounded to 64 bits, ties to even, then stored, all in 64-bit words; the
+// same bits as the ExtendedReal division of the two exact values.
+//
+// whole = x * 2^-c with x's top bit set, so the value is
+// (x * 2^32 / 5^d) * 2^(-32 - c - d). That quotient is long division in two
+// steps, each a word divided by a constant: x / 5^d, of 32 to 62 bits, then
+// 32 bits more, with the remainder r left. Shifted up s places (2 to 31) so
+// that its top bit is set, it has 96 bits: the top 64 are the significand,
+// the next (at least one) begin the rounding, which r != 0 completes.
+//
+// A tie cannot arise (a quotient that ends at all ends within 64 bits: it
+// is whole / 5^d over a power of two), nor a carry out of the significand,
+// but the rounding is written out whole, as ExtendedReal::Round does it.
+constexpr int kMaxShortDecimals = 13;
+
+constexpr std::uint64_t Pow5(int k) { return k == 0 ? 1 : 5 * Pow5(k - 1); }
+
+template <int kDecimals>
+Real48 StoreShortQuotient(bool negative, std::uint64_t whole) {
+  constexpr std::uint64_t kDivisor = Pow5(kDecimals);
+  static_assert(kDivisor >> kHalfBits == 0);
+  const int c = std::countl_zero(whole);
+  const std::uint64_t x = whole << c;
+  const std::uint64_t top = x / kDivisor;
+  const std::uint64_t r = x % kDivisor;
+  const std::uint64_t next = (r << kHalfBits) / kDivisor;
+  const bool rest = (r << kHalfBits) % kDivisor != 0;
+  const int s = std::countl_zero(top);
+  std::uint64_t sig = (top << s) | (next >> (kHalfBits - s));
+  const std::uint64_t below = next << (kHalfBits + s);  // the half bit on top
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kWordBits - 1);
+  int exp = -c - kDecimals - s;
+  if (below > kHalf || (below == kHalf && (rest || (sig & 1) != 0))) {
+    if (++sig == 0) {  // carried out of the significand
+      sig = kHalf;
+      ++exp;
     }
   }
-  return digits > 0;
+  return StoreSignificand(negative, sig, exp);
 }
+
+using ShortQuotient = Real48 (*)(bool, std::uint64_t);
+
+template <int... kDecimals>
+constexpr std::array<ShortQuotient, sizeof...(kDecimals)> ShortQuotients(
+    std::integer_sequence<int, kDecimals...>) {
+  return {&StoreShortQuotient<kDecimals + 1>...};
+}
+
+// Index decimals - 1.
+constexpr std::array<ShortQuotient, kMaxShortDecimals> kShortQuotients =
+    ShortQuotients(std::make_integer_sequence<int, kMaxShortDecimals>());
 
 }  // namespace
 
@@ -210,11 +271,25 @@ Real48 ToReal(std::string_view s) {
   bool negative = false;
   std::uint64_t whole = 0;
   int decimals = 0;
-  if (ReadShortNumber(s, negative, whole, decimals)) {
-    if (whole == 0) return Real48{};
-    ExtendedReal value = ExtendedReal::FromUnsigned(whole);
-    if (decimals != 0) value = value / kPowersOfTen[static_cast<std::size_t>(decimals)];
-    return StoreReal(negative ? -value : value);
+  switch (ReadShortNumber(s, negative, whole, decimals)) {
+    case ShortForm::kNumber: {
+      if (whole == 0) return Real48{};
+      if (decimals == 0) {  // exact
+        const int c = std::countl_zero(whole);
+        return StoreSignificand(negative, whole << c, -c);
+      }
+      if (decimals == 2) return StoreShortQuotient<2>(negative, whole);  // the common form
+      if (decimals <= kMaxShortDecimals) {
+        return kShortQuotients[static_cast<std::size_t>(decimals - 1)](negative, whole);
+      }
+      const ExtendedReal value =
+          ExtendedReal::FromUnsigned(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
+      return StoreReal(negative ? -value : value);
+    }
+    case ShortForm::kNoDigit:
+      return Real48{};
+    case ShortForm::kOther:
+      break;
   }
   NumberText number;
   if (!ReadNumber(s, number) || number.Count == 0) return Real48{};

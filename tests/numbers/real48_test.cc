@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numbers/uint128.h"
 #include "support/extended_real_print.h"
 #include "support/real48_hex.h"
 
@@ -236,6 +239,157 @@ TEST(ToReal, EqualTextsGiveEqualValuesAndReadBackAlike) {
 }
 
 // ---------------------------------------------------------------------------
+// The short forms (a sign, at most 19 digits and a point) have their own
+// path in 64-bit words. Each must give the stored quotient of its two exact
+// values, whole / 10^decimals, as one ExtendedReal division rounds it: the
+// general path, which the x87 tests hold against the hardware.
+
+Real48 QuotientOf(bool negative, std::uint64_t whole, int decimals) {
+  if (whole == 0) return Real48{};
+  std::uint64_t power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+  const ExtendedReal q = ExtendedReal::FromUnsigned(whole) / ExtendedReal::FromUnsigned(power);
+  return StoreReal(negative ? -q : q);
+}
+
+// `whole` with `decimals` places after the point, at least `digits` digits
+// (zeros in front), the sign text before them: ("-", 5, 2, 1) -> "-0.05".
+std::string ShortText(std::string_view sign, std::uint64_t whole, int decimals, int digits) {
+  char buffer[24];
+  int length = 0;
+  for (; whole != 0 || length < digits || length <= decimals; whole /= 10) {
+    buffer[length++] = static_cast<char>('0' + whole % 10);
+  }
+  std::string text(sign);
+  for (int i = length - 1; i >= 0; --i) {
+    text += buffer[i];
+    if (i == decimals && decimals > 0) text += '.';
+  }
+  return text;
+}
+
+// Counts and reports the texts whose value differs from the quotient.
+struct ShortFormCheck {
+  int Cases = 0;
+  int Mismatches = 0;
+  void Check(const std::string& text, bool negative, std::uint64_t whole, int decimals) {
+    ++Cases;
+    const Real48 got = ToReal(text);
+    const Real48 want = QuotientOf(negative, whole, decimals);
+    if (got.Bytes != want.Bytes && ++Mismatches <= 20) {
+      ADD_FAILURE() << "ToReal(\"" << text << "\") gave " << Hex(got) << ", want " << Hex(want);
+    }
+  }
+};
+
+// Every whole number below 10^5 with every count of decimals the short path
+// takes and past them, so every text of up to 5 digits with the point
+// anywhere among them or before them (up to 20 digits with the zeros
+// after the point, which the long path takes).
+TEST(ToRealShortForms, EveryTextOfFiveDigits) {
+  ShortFormCheck check;
+  for (std::uint64_t whole = 0; whole < 100000 && check.Mismatches == 0; ++whole) {
+    for (int decimals = 0; decimals <= 19; ++decimals) {
+      check.Check(ShortText("", whole, decimals, 1), false, whole, decimals);
+    }
+    check.Check(ShortText("-", whole, 2, 1), true, whole, 2);
+  }
+  EXPECT_EQ(check.Mismatches, 0);
+  EXPECT_EQ(check.Cases, 100000 * 21);
+}
+
+// Random whole numbers of every length up to 19 digits, and near the
+// boundaries of both roundings: m * 5^d / 10^d is m / 2^d, so a small m
+// with its last one bit where the store rounds gives an exact tie, and
+// m * 5^d moved by a unit or two lies just beside it, closer the larger it
+// is (down to the 64-bit ties of the first rounding).
+TEST(ToRealShortForms, LongWholesAndRoundingBoundaries) {
+  std::mt19937_64 rng(31);
+  constexpr std::uint64_t kTen19 = 10000000000000000000u;
+  ShortFormCheck check;
+  const std::string_view signs[] = {"", "-", "+", "  ", " -"};
+  for (int i = 0; i < 200000 && check.Mismatches == 0; ++i) {
+    const int bits = 1 + static_cast<int>(rng() % 64);
+    std::uint64_t whole = rng() >> (64 - bits);
+    if (whole >= kTen19) whole -= kTen19;
+    const int decimals = static_cast<int>(rng() % 20);
+    const std::string_view sign = signs[rng() % 5];
+    const int digits = static_cast<int>(rng() % 20);
+    check.Check(ShortText(sign, whole, decimals, digits), sign.find('-') != sign.npos, whole,
+                decimals);
+  }
+  for (int decimals = 1; decimals <= 19; ++decimals) {
+    std::uint64_t five = 1;
+    for (int k = 0; k < decimals; ++k) five *= 5;
+    for (int i = 0; i < 4000; ++i) {
+      // m with its lowest one bit 40 or 41 places below its top (a tie or
+      // a last kept bit), or anywhere, as large as the 19 digits allow.
+      const std::uint64_t limit = (kTen19 - 3) / five;
+      const int length = std::bit_width(limit) - static_cast<int>(rng() % 8);
+      if (length < 1) continue;
+      std::uint64_t m = (rng() >> (64 - length)) | (std::uint64_t{1} << (length - 1));
+      const int last = std::max(0, length - 40 - static_cast<int>(rng() % 3));
+      if (rng() % 4 != 0) m = ((m >> last) | 1) << last;
+      if (m > limit) m >>= 1;
+      for (int move = -2; move <= 2; ++move) {
+        const std::uint64_t whole = m * five + static_cast<std::uint64_t>(move);
+        check.Check(ShortText("", whole, decimals, 1), false, whole, decimals);
+      }
+    }
+  }
+  // With 10 decimals or more the first rounding shows as well: m * 5^d
+  // just off a multiple of 2^j, for an odd m of 41 bits (its last bit
+  // where the store rounds), leaves whole = (m * 5^d) >> j within less than
+  // a 64-bit unit of the tie m * 2^-(j + d). Such an m is a multiple of
+  // 2^j plus or minus the inverse of 5^d modulo 2^j.
+  for (int decimals = 1; decimals <= 19; ++decimals) {
+    std::uint64_t five = 1;
+    for (int k = 0; k < decimals; ++k) five *= 5;
+    std::uint64_t inverse = five;  // 5^d * inverse = 1 modulo 2^64, by Newton's steps
+    for (int k = 0; k < 5; ++k) inverse *= 2 - five * inverse;
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint64_t top = (std::uint64_t{1} << 40) | (rng() >> 24);
+      const int j = std::bit_width(MulWide(top, five).Hi) + 1;  // the quotient below 2^63
+      if (j < 1 || j > 40) continue;
+      const std::uint64_t mask = (std::uint64_t{1} << j) - 1;
+      const std::uint64_t low = (rng() % 2 == 0 ? inverse : 0 - inverse) & mask;
+      const std::uint64_t m = (top & ~mask) | low;
+      const Uint128 n = MulWide(m, five);
+      const std::uint64_t quotient = (n.Lo >> j) | (n.Hi << (64 - j));
+      for (std::uint64_t whole = quotient - 1; whole != quotient + 3; ++whole) {
+        check.Check(ShortText("", whole, decimals, 1), false, whole, decimals);
+      }
+    }
+  }
+  EXPECT_EQ(check.Mismatches, 0);
+}
+
+// Texts without a digit are 0; forms that only look short take the long
+// path, and give what it gives.
+TEST(ToRealShortForms, EdgesOfTheForm) {
+  for (std::string_view text :
+       {"", " ", "-", "+", ".", "-.", "+.", "  -.", "-0", "0.00", "-0.00"}) {
+    EXPECT_TRUE(ToReal(text).IsZero()) << "text: \"" << text << "\"";
+  }
+  struct Case {
+    std::string_view text, same;
+  } cases[] = {
+      {"28.90", "2890e-2"},
+      {"-247.59", "-24759e-2"},
+      {"0000000000000000028.9", "289e-1"},   // 19 digits, the short path
+      {"00000000000000000028.9", "289e-1"},  // 20
+      {"9999999999999999999", "9.999999999999999999e18"},
+      {"99999999999999999999", "9.9999999999999999999e19"},
+      {".0000000000001", "1e-13"},
+      {".00000000000001", "1e-14"},  // past the short quotients
+      {"1.5.", "0"},
+      {"1.5 ", "0"},
+      {"- 1", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(ToReal(c.text)), Hex(ToReal(c.same))) << c.text;
+}
+
+// ---------------------------------------------------------------------------
 // RealText
 
 TEST(RealText, RoundsHalfAwayFromZeroAtTheDecimals) {
@@ -290,6 +444,26 @@ TEST(RealText, PadsWithBlanksUpToWidthAndNeverCuts) {
         << c.text << " width " << c.width << " decimals " << c.decimals;
   }
   EXPECT_EQ(RealText(ToReal("1"), 255, 2), std::string(251, ' ') + "1.00");
+  for (int width = 30; width <= 34; ++width) {  // blanks beside the digits, or apart
+    EXPECT_EQ(RealText(ToReal("-12.5"), width, 2), std::string(width - 6, ' ') + "-12.50");
+  }
+}
+
+// A report's numbers are written back as they were read: every text of up
+// to 4 digits before the point and 2 after, of either sign.
+TEST(RealText, TwoDecimalTextsReadBackAsThemselves) {
+  int mismatches = 0;
+  for (std::uint64_t whole = 0; whole < 1000000 && mismatches < 20; ++whole) {
+    const std::string text = ShortText("", whole, 2, 1);
+    for (const std::string& t : {text, "-" + text}) {
+      const std::string want = whole == 0 ? "0.00" : t;
+      const std::string got = RealText(ToReal(t), 1, 2);
+      if (got != want) {
+        ++mismatches;
+        ADD_FAILURE() << "RealText(ToReal(\"" << t << "\"), 1, 2) gave " << got;
+      }
+    }
+  }
 }
 
 TEST(RealText, RoundsTo18SignificantDigitsTiesToEven) {

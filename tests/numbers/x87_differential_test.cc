@@ -623,6 +623,46 @@ TEST(X87Differential, ToRealMatchesTheLongDoubleVersion) {
   }
 }
 
+// The short forms that ToReal reads in 64-bit words, digits and a point:
+// every text of 4 digits before the point and 2 after, then random whole
+// numbers of up to 19 digits with up to 19 decimals, some of them next to a
+// rounding boundary (the decimal of a 41-bit binary fraction, a unit or two
+// of its last digit off).
+TEST(X87Differential, ShortFormsMatchTheLongDoubleVersion) {
+  OperandMaker maker(14);
+  Tally tally("ToReal of short forms");
+  auto check = [&](const std::string& text) {
+    const std::string got = Hex(ToReal(text));
+    const std::string want = Hex(x87::ToReal(text));
+    tally.Case();
+    if (got != want) tally.Difference("ToReal(\"" + text + "\"): got " + got + ", want " + want);
+  };
+  auto text_of = [](std::uint64_t whole, int decimals) {
+    std::string digits = std::to_string(whole);
+    if (static_cast<int>(digits.size()) <= decimals) {
+      digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    }
+    if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return digits;
+  };
+  for (std::uint64_t whole = 0; whole < 1000000; ++whole) check(text_of(whole, 2));
+  constexpr std::uint64_t kTen19 = 10000000000000000000u;
+  for (std::int64_t i = 0, n = CasesPerTest(); i < n; ++i) {
+    const int decimals = maker.Between(0, 19);
+    std::uint64_t whole = maker.Bits() >> maker.Between(0, 63);
+    if (maker.Pick(2) == 0) {
+      // sig * 2^-k for a 41-bit sig: exact in k decimals, scaled to fit 19 digits.
+      const int k = std::min(decimals, 19);
+      BigInt exact(maker.Significand() >> 23);
+      exact.MulPow5(k);
+      const int excess = std::max(0, exact.BitLength() - 63);
+      whole = exact.Bits64(excess) + static_cast<std::uint64_t>(maker.Between(-2, 2));
+    }
+    if (whole >= kTen19) whole -= kTen19;
+    check((maker.Pick(3) == 0 ? "-" : "") + text_of(whole, decimals));
+  }
+}
+
 TEST(X87Differential, RealTextMatchesTheLongDoubleVersion) {
   OperandMaker maker(11);
   NumberTextMaker texts(12);
