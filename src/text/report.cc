@@ -321,9 +321,11 @@ void SourceReport::Load(ByteBlock bytes, BlockSource* blocks, LoadOptions option
       const auto kind = [&](std::size_t at) {
         return kKinds[static_cast<unsigned char>(data[at])];
       };
-      classes[count] = kept == 0
-                           ? LineClassOf({})
-                           : static_cast<std::uint8_t>(kind(begin) << 4 | kind(begin + kept - 1));
+      // An empty line reads the line end where it stands, a CR or an LF,
+      // whose kind gives the class of an empty line.
+      static_assert(kKinds[kCarriageReturn] == 0 && kKinds[kLineFeed] == 0 && LineClassOf({}) == 0);
+      const std::size_t last = begin + (kept != 0 ? kept - 1 : 0);
+      classes[count] = static_cast<std::uint8_t>(kind(begin) << 4 | kind(last));
     }
     ++count;
     last_end = stop;
