@@ -133,7 +133,7 @@ class LineWriter {
 
   LineWriter& operator<<(std::string_view piece) {
     Fit(piece.size());
-    out_ = Copy(out_, piece.data(), piece.size());
+    out_ = CopyExact(out_, piece.data(), piece.size());
     return *this;
   }
   LineWriter& operator<<(char c) {
@@ -161,7 +161,7 @@ class LineWriter {
       std::memcpy(out_, piece.data(), 16);
       out_ += n;
     } else {
-      out_ = Copy(out_, piece.data(), n);
+      out_ = CopyExact(out_, piece.data(), n);
     }
     return *this;
   }
@@ -191,28 +191,6 @@ class LineWriter {
   void MakeRoom(std::size_t n);
   void MakeBuffer();
   void HandOnBlocks();
-  // Copies n bytes from `in`, reading none past them, and returns the end
-  // of the copy: up to 16 by two copies of a fixed size, which overlap
-  // where the piece is shorter, a longer piece by copies of 16.
-  static char* Copy(char* out, const char* in, std::size_t n) {
-    if (n <= 16) {
-      if (n >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-      } else if (n >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-      } else if (n != 0) {
-        out[0] = in[0];
-        out[n >> 1] = in[n >> 1];
-        out[n - 1] = in[n - 1];
-      }
-    } else {
-      for (std::size_t i = 0; i < n - 16; i += 16) std::memcpy(out + i, in + i, 16);
-      std::memcpy(out + n - 16, in + n - 16, 16);
-    }
-    return out + n;
-  }
 
   Run& run_;
   char* out_;  // where the next piece goes

@@ -43,13 +43,17 @@ void OwnRow(Run& run, LineWriter& line, std::string_view row, WordViews& w, cons
     for (std::size_t k = 1; k <= kOwnRowWordsKept; ++k) line.Within(w[k], row_end) << ' ';
   }
   const std::string_view r_word = layout.HasF ? w[12] : w[11];
-  if (r_word.empty()) {
-    line.Fixed("- - 0 0 ");
+  // The F field: the row's own, or "-" where the table has none.
+  const auto write_f = [&] {
     if (layout.HasF) {
       line.Within(w[11], row_end);
     } else {
       line << '-';
     }
+  };
+  if (r_word.empty()) {
+    line.Fixed("- - 0 0 ");
+    write_f();
     line.Fixed(" In_Orbit");
     return;
   }
@@ -62,11 +66,7 @@ void OwnRow(Run& run, LineWriter& line, std::string_view row, WordViews& w, cons
   line << ' ';
   line.Within(r_word, row_end);
   line.Fixed(" 0 0 ");
-  if (layout.HasF) {
-    line.Within(w[11], row_end);
-  } else {
-    line << '-';
-  }
+  write_f();
   line.Fixed(" In_Space");
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,31 @@ inline constexpr std::size_t kMaxWords = 17;
 inline constexpr std::size_t kMaxWordLength = 25;
 
 inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Copies the n bytes at `in` to `out`, reading and writing none past them,
+// and gives the end of the copy: up to 16 by two copies of a fixed size,
+// which overlap where the piece is shorter, a longer piece by copies of 16.
+// For the short pieces of a line, where a call to memcpy costs more than
+// the copy.
+[[gnu::always_inline]] inline char* CopyExact(char* out, const char* in, std::size_t n) {
+  if (n <= 16) {
+    if (n >= 8) {
+      std::memcpy(out, in, 8);
+      std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n != 0) {
+      out[0] = in[0];
+      out[n >> 1] = in[n >> 1];
+      out[n - 1] = in[n - 1];
+    }
+  } else {
+    for (std::size_t i = 0; i < n - 16; i += 16) std::memcpy(out + i, in + i, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  }
+  return out + n;
+}
 
 // A text of at most N characters held in place, without allocation.
 template <std::size_t N>

@@ -149,24 +149,6 @@ template <bool kTabsOnly = false>
   tabs = SeparatorBits<true>(in, n);
 }
 
-// Copies n bytes (below 64) from `in`, reading and writing none past them.
-[[gnu::always_inline]] inline void CopyExact(char* out, const char* in, std::size_t n) {
-  if (n >= 16) {
-    for (std::size_t i = 0; i < n - 16; i += 16) std::memcpy(out + i, in + i, 16);
-    std::memcpy(out + n - 16, in + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + n - 8, in + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + n - 4, in + n - 4, 4);
-  } else if (n != 0) {
-    out[0] = in[0];
-    out[n >> 1] = in[n >> 1];
-    out[n - 1] = in[n - 1];
-  }
-}
-
 // The words of a line of fewer than 128 characters from its separator bits
 // (SeparatorBits of its first 64 characters and of the rest), taken in
 // order: the words that end in the first 64, the one across the two, then
@@ -265,7 +247,7 @@ inline char* CopyWords(std::string_view line, std::size_t copied, WordViews& wor
           run &= run >> 4;
           run &= run >> 8;
           if ((run & (run >> 10)) == 0) {
-            word_bits::CopyExact(out, data + first, end - first);
+            CopyExact(out, data + first, end - first);
             out += end - first;
             *out++ = ' ';
             begins &= ~std::uint64_t{0} << end;
@@ -292,7 +274,7 @@ inline char* CopyWords(std::string_view line, std::size_t copied, WordViews& wor
       std::memcpy(out, data + begin, 16);
     } else {
       if (length > kMaxWordLength) length = kMaxWordLength;
-      word_bits::CopyExact(out, data + begin, length);
+      CopyExact(out, data + begin, length);
     }
     out[length] = ' ';
     out += length + 1;

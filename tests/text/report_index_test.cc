@@ -214,6 +214,33 @@ void ExpectSameEverywhere(const std::string& bytes, BlockSource* blocks = nullpt
   }
 }
 
+// Numbers drawn one after the other from `seed` on, the same on every
+// machine.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
+  std::size_t operator()() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state_ >> 33);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Up to 120 bytes drawn from `alphabet`, with now and then a run long
+// enough to pass 255 characters, and a Ctrl-Z only now and then.
+std::string RandomReport(Draws& next, const std::string& alphabet) {
+  std::string bytes;
+  const std::size_t length = next() % 120;
+  while (bytes.size() < length) {
+    const char c = alphabet[next() % alphabet.size()];
+    if (c == '\x1A' && next() % 4 != 0) continue;
+    bytes.append(next() % 40 == 0 ? 200 : 1, c);
+  }
+  return bytes;
+}
+
 const std::vector<std::string>& TrickyReports() {
   static const std::string long_line = std::string(254, 'x') + "N X Y---Planets";
   static const std::vector<std::string> reports = {
@@ -357,19 +384,9 @@ TEST(ReportIndex, AnswersAsAPlainScanOnRandomReports) {
   // Bytes drawn from what the rules and the queries care about, with now and
   // then a run long enough to pass 255 characters.
   const std::string alphabet = "\r\r\r\n\n  \t-NXYPlanets s\x1A\x0C";
-  std::uint64_t state = 12345;
-  const auto next = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>(state >> 33);
-  };
+  Draws next(12345);
   for (int r = 0; r < 80; ++r) {
-    std::string bytes;
-    const std::size_t length = next() % 120;
-    while (bytes.size() < length) {
-      const char c = alphabet[next() % alphabet.size()];
-      if (c == '\x1A' && next() % 4 != 0) continue;  // a Ctrl-Z now and then only
-      bytes.append(next() % 40 == 0 ? 200 : 1, c);
-    }
+    const std::string bytes = RandomReport(next, alphabet);
     ExpectSameEverywhere(bytes);
     if (HasFatalFailure()) return;
   }
@@ -380,11 +397,7 @@ TEST(ReportIndex, StepsAgreeWithThePortableLoops) {
   // give: the CRs among 64 bytes drawn from the bytes that matter (and from
   // bytes that differ from them only in the high bit), and the next class
   // from every line on, for either half of the class.
-  std::uint64_t state = 99;
-  const auto next = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>(state >> 33);
-  };
+  Draws next(99);
   const std::string alphabet =
       "\r\n\x1A\x8D\x9A\xFF"
       "a ";
@@ -450,22 +463,11 @@ TEST(ReportIndex, ReadsLinesEndingInLineFeedsAndFromAMarkWhereTheyStand) {
   // from after it, as the bytes without it. Random bytes, with now and then
   // a run long enough to pass 255 characters.
   const std::string alphabet = "\n\n\n  \t-NXYPlanets s\x1A\x0C";
-  std::uint64_t state = 777;
-  const auto next = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>(state >> 33);
-  };
+  Draws next(777);
   CountedBlocks blocks;
   std::vector<std::string> reports = {"", "\n", "\n\n", "a", "a\nN X Y\nb", "N X Y\n\x1A\nz\n"};
   for (int r = 0; r < 30; ++r) {
-    std::string bytes;
-    const std::size_t length = next() % 120;
-    while (bytes.size() < length) {
-      const char c = alphabet[next() % alphabet.size()];
-      if (c == '\x1A' && next() % 4 != 0) continue;
-      bytes.append(next() % 40 == 0 ? 200 : 1, c);
-    }
-    reports.push_back(bytes);
+    reports.push_back(RandomReport(next, alphabet));
   }
   for (const std::string& bytes : reports) {
     const OtherForm line_feeds{{.From = 0, .LineFeedEnds = true}, WithReturns(bytes)};
